@@ -1,0 +1,58 @@
+# Fresh machine: `make run` plays, `make test` builds and runs every test.
+JOBS ?= $(shell nproc)
+APT_PACKAGES := cmake g++ make libgtest-dev flex bison
+
+.PHONY: all deps build run test test-release test-asan debug asan tsan bench perft-bench clean
+
+all: build
+
+# Install only what is missing (the apt-get step is skipped when all is there).
+deps:
+	@missing=""; \
+	for p in $(APT_PACKAGES); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	fi
+
+build/release/Makefile: CMakeLists.txt | deps
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+
+build: deps build/release/Makefile
+	cmake --build build/release -j $(JOBS)
+
+# Starts the optimised engine in console mode with the shipped setup file and book.
+run: build
+	cd data && ../build/release/morvik morvik
+
+debug: deps
+	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build/debug -j $(JOBS)
+
+asan: deps
+	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DMORVIK_SANITIZE=address
+	cmake --build build/asan -j $(JOBS)
+
+tsan: deps
+	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DMORVIK_SANITIZE=thread
+	cmake --build build/tsan -j $(JOBS)
+
+test-release: build
+	cd build/release && ctest --output-on-failure -j $(JOBS)
+
+test-asan: asan
+	cd build/asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE release-only
+
+test: test-release test-asan
+
+bench: build
+	cd data && printf 'bench 3\n' | ../build/release/morvik morvik
+
+perft-bench: build
+	./build/release/morvik-perft "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" 5
+
+clean:
+	rm -rf build

@@ -1,0 +1,225 @@
+// The one global position: squares, piece codes, the move word, every
+// bitboard, counter and key of the position, the game history and the
+// tables built at start-up. Every other subsystem includes this header.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstdint>
+
+using u64 = std::uint64_t;
+using u32 = std::uint32_t;
+
+// ---------------------------------------------------------------------------
+// Squares, colours and piece codes
+// ---------------------------------------------------------------------------
+// square = 8 * row + file; row 0 is rank 8, row 7 is rank 1 (a8 = 0, h1 = 63).
+constexpr int A8 = 0, B8 = 1, C8 = 2, D8 = 3, E8 = 4, F8 = 5, G8 = 6, H8 = 7;
+constexpr int A1 = 56, B1 = 57, C1 = 58, D1 = 59, E1 = 60, F1 = 61, G1 = 62, H1 = 63;
+
+constexpr int row_of(int sq) { return sq >> 3; }
+constexpr int file_of(int sq) { return sq & 7; }
+
+constexpr int WHITE = 1, BLACK = -1;
+constexpr int EVAL_LIGHT = 0, EVAL_DARK = 1;
+
+constexpr int EMPTY = 0, PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QUEEN = 5, KING = 6;
+
+constexpr int MAXPLY = 64;
+constexpr int MAX_GAME_PLIES = 800;
+constexpr int MOVE_STACK_SIZE = 6700;
+constexpr int MAX_MOVES = 218;  // most legal moves any chess position can have
+
+// ---------------------------------------------------------------------------
+// Move word: from (bits 0-7), to (8-15), promotion (16-23), flags (24-31)
+// ---------------------------------------------------------------------------
+constexpr u32 F_CAPTURE = 0x01, F_CASTLE = 0x02, F_EP = 0x04, F_DOUBLE = 0x08,
+              F_PAWN = 0x10, F_PROMO = 0x20, F_NULL = 0x80;
+
+constexpr u32 make_move_word(int from, int to, int promo, u32 flags) {
+    return u32(from & 0xFF) | (u32(to & 0xFF) << 8) | (u32(promo & 0xFF) << 16) | (flags << 24);
+}
+constexpr int move_from(u32 m) { return int(m & 0xFF); }
+constexpr int move_to(u32 m) { return int((m >> 8) & 0xFF); }
+constexpr int move_promo(u32 m) { return int((m >> 16) & 0xFF); }
+constexpr u32 move_flags(u32 m) { return m >> 24; }
+
+inline u32 NOMOVE = 0;
+inline u32 NULLMOVE = make_move_word(0, 0, 0, F_NULL);
+
+struct MoveEntry {
+    u32 move;
+    std::int32_t score;
+};
+
+// One undo record per made move; record i describes the position before move i.
+struct HistoryRecord {
+    u64 hashkey;
+    u64 pawn_hashkey;
+    u64 r90, r45, l45;
+    int piece_mat_dark, piece_mat_light, pawn_mat_dark, pawn_mat_light;
+    int king_phase0, king_phase1;
+    u32 move;
+    int ep_square, fifty, in_check;
+    std::int8_t captured;
+    std::uint8_t castle_flags;
+    int checks_given0, checks_given1;
+};
+
+// ---------------------------------------------------------------------------
+// Position globals (written only by set-up and make/unmake)
+// ---------------------------------------------------------------------------
+inline int board[64]{};
+inline u64 Whitepawns{}, Blackpawns{}, Whiteknights{}, Blackknights{}, Whitebishops{},
+    Blackbishops{}, Whiterooks{}, Blackrooks{}, Whitequeens{}, Blackqueens{};
+inline u64 Whitepieces{}, Blackpieces{};
+inline int white_king_sq = -1, black_king_sq = -1;
+inline u64 All{}, R90{}, R45{}, L45{};
+inline int pawn_mat[2]{}, piece_mat[2]{};
+inline int piece_count{}, pawn_count{};
+inline int type_count[13]{};
+inline std::uint8_t castle_flags{};
+inline int castle_rook[4]{};  // [0] W queen-side, [1] B queen-side, [2] W king-side, [3] B king-side
+inline int castle_king_from[2]{};
+inline int ep_square = -1;
+inline int fifty{};
+inline int in_check{};
+inline u64 Hashkey{}, PawnHashkey{};
+inline int king_phase[2]{};
+inline int checks_given[2]{};
+inline int side = WHITE, xside = BLACK;
+inline int ply{}, hply{};
+inline int first_move[MAXPLY + 1]{};
+inline std::array<MoveEntry, MOVE_STACK_SIZE> move_stack{};
+inline std::array<HistoryRecord, MAX_GAME_PLIES> game_history{};
+inline int rep_table[4096]{};
+
+// ---------------------------------------------------------------------------
+// Values and phases
+// ---------------------------------------------------------------------------
+constexpr int PIECE_VALUE_DEFAULT[7] = {0, 100, 315, 320, 517, 987, 0};
+inline int piece_value[7] = {0, 100, 315, 320, 517, 987, 0};
+inline int see_value[7] = {0, 100, 315, 320, 517, 987, 9999};
+// The copy of the piece values read by the root search; scaled with piece_value.
+inline int root_piece_value[7] = {0, 100, 315, 320, 517, 987, 0};
+inline int phase_limit[4]{};
+inline int flip[64]{};
+
+// ---------------------------------------------------------------------------
+// Tables built at start-up
+// ---------------------------------------------------------------------------
+inline u64 zobrist[64][13]{};
+inline u64 set_mask[64]{}, clear_mask[64]{};
+inline u64 set_mask_r90[64]{}, clear_mask_r90[64]{};
+inline u64 set_mask_r45[64]{}, clear_mask_r45[64]{};
+inline u64 set_mask_l45[64]{}, clear_mask_l45[64]{};
+inline int shift45[64]{}, shiftL45[64]{};
+inline int mask45[64]{}, maskL45[64]{};
+inline u64 knight_attacks[64]{}, king_attacks[64]{};
+inline u64 bishop_attacks[64]{}, rook_attacks[64]{}, queen_attacks[64]{};
+inline u64 rank_attacks[64][256]{}, file_attacks[64][256]{};
+inline u64 diag45_attacks[64][256]{}, diag315_attacks[64][256]{};
+inline u64 white_pawn_attackers[64]{}, black_pawn_attackers[64]{};
+inline u64 between[64][64]{};
+inline int distance[64][64]{};
+inline u64 file_mask[8]{}, rank_mask[8]{};
+inline u64 adjacent_files[8]{}, file_and_adjacent[8]{};
+inline u64 rows_above[8]{}, rows_below[8]{};
+inline u64 front_white[64]{}, front_black[64]{};
+inline u64 passed_white[64]{}, passed_black[64]{};
+// castle_masks[layout][k]: layout 0 R90, 1 R45, 2 L45; k 0 White king-side,
+// 1 White queen-side, 2 Black king-side, 3 Black queen-side.
+inline u64 castle_masks[3][4]{};
+
+// ---------------------------------------------------------------------------
+// Bit helpers and slider lookups
+// ---------------------------------------------------------------------------
+inline int lsb(u64 b) { return std::countr_zero(b); }
+inline int msb(u64 b) { return 63 - std::countl_zero(b); }
+inline int popcount(u64 b) { return std::popcount(b); }
+inline int pop_lsb(u64& b) {
+    int s = std::countr_zero(b);
+    b &= b - 1;
+    return s;
+}
+
+inline u64 rank_attack_set(int sq) { return rank_attacks[sq][(All >> (sq & ~7)) & 255]; }
+inline u64 file_attack_set(int sq) { return file_attacks[sq][(R90 >> (8 * (sq & 7))) & 255]; }
+inline u64 diag45_attack_set(int sq) { return diag45_attacks[sq][(R45 >> shift45[sq]) & mask45[sq]]; }
+inline u64 diag315_attack_set(int sq) {
+    return diag315_attacks[sq][(L45 >> shiftL45[sq]) & maskL45[sq]];
+}
+inline u64 bishop_attack_set(int sq) { return diag45_attack_set(sq) | diag315_attack_set(sq); }
+inline u64 rook_attack_set(int sq) { return rank_attack_set(sq) | file_attack_set(sq); }
+inline u64 queen_attack_set(int sq) { return bishop_attack_set(sq) | rook_attack_set(sq); }
+
+// ---------------------------------------------------------------------------
+// Tables and keys (tables.cpp, zobrist.cpp)
+// ---------------------------------------------------------------------------
+u32 random32();
+void init_zobrist();
+void init_geometry();
+void init_attacks();
+u64 rotate_R90(u64 b);
+u64 rotate_R45(u64 b);
+u64 rotate_L45(u64 b);
+void compute_keys(u64& key, u64& pawn_key, int castle, int ep);
+inline void set_side(int colour) {
+    side = colour;
+    xside = -colour;
+}
+void rep_clear();
+void rep_rebuild();
+
+// ---------------------------------------------------------------------------
+// Set-up (setup.cpp)
+// ---------------------------------------------------------------------------
+int setboard(const char* fen);
+void new_game();
+void position_finish();
+int position_check(const char* title);
+const char* board_to_fen();
+
+// ---------------------------------------------------------------------------
+// Attacks and exchange (attacks.cpp, see.cpp)
+// ---------------------------------------------------------------------------
+void attacks_to(int sq, u64& out);
+int attacked_by_white(int sq);
+int attacked_by_black(int sq);
+int king_in_check(int colour);
+int see(int from, int to, int promotion);
+int see_promotion(int from, int to, int promotion);
+void add_xray(int s, int to, u64& attackers);
+
+// ---------------------------------------------------------------------------
+// Move generation (movegen.cpp)
+// ---------------------------------------------------------------------------
+void generate_moves();
+void add_move(int from, int to, u32 flags);
+void add_promotions(int from, int to, u32 flags);
+inline u64 enemy_pawn_attacks{};
+
+// ---------------------------------------------------------------------------
+// Make and unmake (makemove.cpp)
+// ---------------------------------------------------------------------------
+int make_move(u32 move);
+void unmake_move();
+void make_null_move();
+void key_after_move(u32 move, u64& key);
+int count_repetitions();
+
+// ---------------------------------------------------------------------------
+// Notation (notation.cpp)
+// ---------------------------------------------------------------------------
+const char* move_to_text(u32 move);
+const char* move_to_long_text(u32 move);
+const char* move_to_san(u32 move);
+int parse_move_text(const char* text);
+int find_move(u32 move);
+int find_move_text(const char* text);
+
+// ---------------------------------------------------------------------------
+// Consistency check and perft (check.cpp, perft.cpp)
+// ---------------------------------------------------------------------------
+int board_check();
+u64 perft(int depth);

@@ -1,0 +1,4 @@
+#include "eval/eval.h"
+
+// Placeholder until the evaluation lands.
+int evaluate(int, int) { return 0; }

@@ -1,0 +1,4 @@
+// Game output: board diagram, move announcement, game-end claims.
+#pragma once
+
+void display_board();

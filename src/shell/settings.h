@@ -1,0 +1,37 @@
+// Engine settings read once from the setup file (<base>.ini); a few are
+// changed later by commands.
+#pragma once
+
+struct EngineSettings {
+    int hash = 256;          // transposition table, kbytes
+    int shash = 10;          // pawn hash, kbytes
+    char tb_path[256] = "C:\\TB";
+    int tb_cache = 2097152;  // bytes
+    char book_base[256] = "morvik";
+    int learning = 3;        // bit 0 use the table, bit 1 save the files at exit
+    char add_learn_files[10][256] = {};
+    int learn_version_check = 1;
+    int log_enabled = 1;
+    int log_append = 0;
+    int resign_threshold = -987;
+    int kingsafety = 100;
+    int pawnshield = 100;
+    int sacrifices = 3;
+    int extensions = 100;
+    int extensionlimit = 11;
+    int iidmindepth = 1024;
+    int scoutthreshold = 5;
+    int easymove = 300;
+    int patzer = 0;
+    int useotime = 100;
+    int setup_variant = 0;
+    int etcmindepth = 1024;
+    int blitzbase = 40;
+    int blitzmin = 25;
+    int bookhole = 0;
+};
+
+inline EngineSettings engine_settings{};
+
+// Reads <base>.ini; prints at most one message, straight to standard output.
+void read_setup(const char* base);
