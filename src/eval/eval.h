@@ -1,4 +1,4 @@
 // Static evaluation from the side to move's view.
 #pragma once
 
-int evaluate(int alpha, int beta);
+int evaluate();

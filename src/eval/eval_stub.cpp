@@ -1,4 +1,4 @@
 #include "eval/eval.h"
 
 // Placeholder until the evaluation lands.
-int evaluate(int, int) { return 0; }
+int evaluate() { return 0; }
