@@ -16,6 +16,8 @@
     else
         print_message(OUT_USER, 1, 0, "%s", text);
     print_message(OUT_USER, 1, 1, "Exiting ...\n");
+    // The messages must reach the console and the log before the process ends.
+    output_wait_idle();
     std::exit(1);
 }
 
