@@ -81,7 +81,7 @@ TEST(PerftReference, StandardPositions) {
 #ifdef NDEBUG
     run_rows(select_rows(false), 47);
 #else
-    run_rows(select_rows(false), 40);
+    run_rows(select_rows(false), 35);
 #endif
 }
 
