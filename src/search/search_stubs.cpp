@@ -6,3 +6,8 @@ void think() { best_move = 0; }
 int select_ponder_move() { return 0; }
 void allocate_time() {}
 void check_time() {}
+void run_benchmark(int) {}
+void run_test_suite(int, const char*) {}
+
+#include "interface/game_output.h"
+void print_kibitz() {}
