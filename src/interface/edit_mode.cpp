@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "interface/codes.h"
 #include "interface/command.h"
 #include "interface/processors.h"
 #include "interface/protocol.h"
@@ -50,26 +49,26 @@ static int castling_from_placement() {
 int edit_command(Command* cmd, unsigned dialect) {
     const int logs = dialect != DIALECT_FRITZ;
     switch (cmd->code) {
-        case CODE_EDITCHANGE:
+        case CMD_EDITCHANGE:
             if (logs) print_message(OUT_LOG, 1, 0, "Responding to command: c\n");
             edit_color = -edit_color;
             break;
-        case CODE_EDITPIECE:
+        case CMD_EDITPIECE:
             if (logs)
                 print_message(OUT_LOG, 1, 0, "Responding to command: piece %d on square %d for side %d\n",
                               int(cmd->num), int(cmd->num2), edit_color);
             if (cmd->num >= PAWN && cmd->num <= KING && cmd->num2 >= 0 && cmd->num2 < 64)
                 board[cmd->num2] = cmd->num * edit_color;
             break;
-        case CODE_CLEARPIECE:
+        case CMD_CLEARPIECE:
             if (logs) print_message(OUT_LOG, 1, 0, "Responding to command: x(%d)\n", int(cmd->num));
             if (cmd->num >= 0 && cmd->num < 64) board[cmd->num] = EMPTY;
             break;
-        case CODE_EDITCLEAR:
+        case CMD_EDITCLEAR:
             if (logs) print_message(OUT_LOG, 1, 0, "Responding to command: #\n");
             for (int& square : board) square = EMPTY;
             break;
-        case CODE_DOT:
+        case CMD_DOT:
             if (logs)
                 print_message(OUT_LOG, 1, 0,
                               "Responding to command: . (checking position and leaving edit mode)\n");
@@ -86,7 +85,7 @@ int edit_command(Command* cmd, unsigned dialect) {
                 print_message(OUT_LOG, 1, 1, "Remaining in edit mode\n");
             }
             return 1;
-        case CODE_QUIT:
+        case CMD_QUIT:
             // Abandoned edit: the position on the board stays the one before "edit".
             std::memcpy(board, board_before_edit, sizeof board);
             if (position_rebuilt) {

@@ -7,7 +7,6 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
-#include "interface/codes.h"
 #include "interface/command.h"
 #include "interface/computer_handles.h"
 #include "interface/game_output.h"
@@ -35,31 +34,31 @@ struct IdleCommand {
 };
 
 constexpr IdleCommand idle_commands[] = {
-    {CODE_XBOARD, "xboard", ALL, 0},      {CODE_PROTOVER, "protover", XB1 | XB2, 0},
-    {CODE_ACCEPTED, "accepted", XB2, 0},  {CODE_REJECTED, "rejected", XB2, 0},
-    {CODE_FRITZ, "fritz", CON | FR, 0},   {CODE_QUIT, "quit", ALL, 0},
-    {CODE_NEW, "new", ALL, 0},            {CODE_FORCE, "force", ALL, 0},
-    {CODE_GO, "go", ALL, 1},              {CODE_WHITE, "white", ALL, 0},
-    {CODE_BLACK, "black", ALL, 1},        {CODE_PLAYOTHER, "playother", XB2, 0},
-    {CODE_LEVEL, "level", ALL, 1},        {CODE_ST, "st", XB, 0},
-    {CODE_SD, "sd", XB, 0},               {CODE_TIME, "time", ALL, 0},
-    {CODE_OTIME, "otime", XB, 0},         {CODE_MOVE, nullptr, ALL, 0},
-    {CODE_MOVENOW, "?", XB2 | FR, 0},     {CODE_DRAW, "draw", XB, 0},
-    {CODE_RESULT, "result", XB, 0},       {CODE_EDIT, "edit", ALL, 0},
-    {CODE_HINT, "hint", XB, 0},           {CODE_BK, "bk", XB, 0},
-    {CODE_UNDO, "undo", XB, 0},           {CODE_REMOVE, "remove", XB, 0},
-    {CODE_HARD, "hard", ALL, 0},          {CODE_EASY, "easy", ALL, 0},
-    {CODE_POST, "post", ALL, 0},          {CODE_NOPOST, "nopost", XB, 0},
-    {CODE_ANALYZE, "analyze", ALL, 0},    {CODE_NAME, "name", XB, 0},
-    {CODE_RATING, "rating", XB, 0},       {CODE_RANDOM, "random", XB, 0},
-    {CODE_COMPUTER, "computer", XB, 0},   {CODE_PING, "ping", XB2, 0},
-    {CODE_SETBOARD, "setboard", CON | XB2, 0}, {CODE_ICS, "ics", XB2, 0},
-    {CODE_VARIANT, "variant", XB, 0},     {CODE_PONDER, "ponder", FR, 1},
-    {CODE_RESET, "reset", CON | FR, 0},   {CODE_BENCH, "bench", CON, 0},
-    {CODE_TEST, "test", CON, 0},          {CODE_TESTPOS, "testpos", CON, 0},
-    {CODE_LEARN, "learn", CON, 0},        {CODE_SAVE, "save", CON, 0},
-    {CODE_DISPLAY, "d", CON, 0},          {CODE_HASH, "hash", CON, 0},
-    {CODE_SHASH, "shash", CON, 0},        {CODE_HELP, "help", CON, 0},
+    {CMD_XBOARD, "xboard", ALL, 0},      {CMD_PROTOVER, "protover", XB1 | XB2, 0},
+    {CMD_ACCEPTED, "accepted", XB2, 0},  {CMD_REJECTED, "rejected", XB2, 0},
+    {CMD_FRITZ, "fritz", CON | FR, 0},   {CMD_QUIT, "quit", ALL, 0},
+    {CMD_NEW, "new", ALL, 0},            {CMD_FORCE, "force", ALL, 0},
+    {CMD_GO, "go", ALL, 1},              {CMD_WHITE, "white", ALL, 0},
+    {CMD_BLACK, "black", ALL, 1},        {CMD_PLAYOTHER, "playother", XB2, 0},
+    {CMD_LEVEL, "level", ALL, 1},        {CMD_ST, "st", XB, 0},
+    {CMD_SD, "sd", XB, 0},               {CMD_TIME, "time", ALL, 0},
+    {CMD_OTIME, "otime", XB, 0},         {CMD_MOVE, nullptr, ALL, 0},
+    {CMD_MOVENOW, "?", XB2 | FR, 0},     {CMD_DRAW, "draw", XB, 0},
+    {CMD_RESULT, "result", XB, 0},       {CMD_EDIT, "edit", ALL, 0},
+    {CMD_HINT, "hint", XB, 0},           {CMD_BK, "bk", XB, 0},
+    {CMD_UNDO, "undo", XB, 0},           {CMD_REMOVE, "remove", XB, 0},
+    {CMD_HARD, "hard", ALL, 0},          {CMD_EASY, "easy", ALL, 0},
+    {CMD_POST, "post", ALL, 0},          {CMD_NOPOST, "nopost", XB, 0},
+    {CMD_ANALYZE, "analyze", ALL, 0},    {CMD_NAME, "name", XB, 0},
+    {CMD_RATING, "rating", XB, 0},       {CMD_RANDOM, "random", XB, 0},
+    {CMD_COMPUTER, "computer", XB, 0},   {CMD_PING, "ping", XB2, 0},
+    {CMD_SETBOARD, "setboard", CON | XB2, 0}, {CMD_ICS, "ics", XB2, 0},
+    {CMD_VARIANT, "variant", XB, 0},     {CMD_PONDER, "ponder", FR, 1},
+    {CMD_RESET, "reset", CON | FR, 0},   {CMD_BENCH, "bench", CON, 0},
+    {CMD_TEST, "test", CON, 0},          {CMD_TESTPOS, "testpos", CON, 0},
+    {CMD_LEARN, "learn", CON, 0},        {CMD_SAVE, "save", CON, 0},
+    {CMD_DISPLAY, "d", CON, 0},          {CMD_HASH, "hash", CON, 0},
+    {CMD_SHASH, "shash", CON, 0},        {CMD_HELP, "help", CON, 0},
 };
 
 constexpr const char* help_lines[] = {
@@ -174,9 +173,9 @@ int idle_processor(Command* cmd, unsigned dialect) {
     }
     // The response line in the log
     const int fritz = dialect == FR;
-    if (cmd->code == CODE_MOVE) {
+    if (cmd->code == CMD_MOVE) {
         if (!fritz) log_response(cmd->arg[0] ? cmd->arg : move_to_text(cmd->move));
-    } else if (cmd->code == CODE_XBOARD || cmd->code == CODE_PROTOVER || cmd->code == CODE_EDIT) {
+    } else if (cmd->code == CMD_XBOARD || cmd->code == CMD_PROTOVER || cmd->code == CMD_EDIT) {
         // these write their own lines
     } else if (!fritz || entry->fritz_logs) {
         log_response(entry->keyword);
@@ -184,7 +183,7 @@ int idle_processor(Command* cmd, unsigned dialect) {
 
     int go_on = 1;
     switch (cmd->code) {
-        case CODE_XBOARD:
+        case CMD_XBOARD:
             if (dialect == CON) {
                 protocol |= PROTOCOL_XBOARD;
                 log_response("xboard");
@@ -193,7 +192,7 @@ int idle_processor(Command* cmd, unsigned dialect) {
                 print_message(OUT_LOG, 1, 0, "Responding to command: xboard\nAlready in winboard mode\n");
             }
             break;
-        case CODE_PROTOVER:
+        case CMD_PROTOVER:
             if (dialect == XB1) {
                 log_response("protover");
                 protocol = PROTOCOL_XBOARD2;
@@ -203,154 +202,154 @@ int idle_processor(Command* cmd, unsigned dialect) {
                               "Responding to command: Protover\nAlready in winboard version 2 mode\n");
             }
             break;
-        case CODE_ACCEPTED:
-        case CODE_REJECTED:
-        case CODE_RATING:
-        case CODE_RANDOM:
-        case CODE_COMPUTER:
+        case CMD_ACCEPTED:
+        case CMD_REJECTED:
+        case CMD_RATING:
+        case CMD_RANDOM:
+        case CMD_COMPUTER:
             break;
-        case CODE_FRITZ:
+        case CMD_FRITZ:
             if (dialect == CON) {
                 protocol = PROTOCOL_FRITZ;
                 print_message(OUT_ALWAYS, 0, 1, "\n");
             }
             break;
-        case CODE_QUIT:
+        case CMD_QUIT:
             if (dialect == CON) game_over = 1;
             go_on = 0;
             break;
-        case CODE_NEW:
+        case CMD_NEW:
             handle_new(!fritz);
             break;
-        case CODE_FORCE:
+        case CMD_FORCE:
             computer_side = 0;
             may_ponder = 0;
             break;
-        case CODE_GO:
+        case CMD_GO:
             handle_go();
             break;
-        case CODE_WHITE:
+        case CMD_WHITE:
             handle_white();
             break;
-        case CODE_BLACK:
+        case CMD_BLACK:
             handle_black();
             break;
-        case CODE_PLAYOTHER:
+        case CMD_PLAYOTHER:
             computer_side = -side;
             may_ponder = 1;
             break;
-        case CODE_LEVEL:
+        case CMD_LEVEL:
             handle_level(cmd->num, cmd->num2, cmd->num3);
             break;
-        case CODE_ST:
+        case CMD_ST:
             handle_st(cmd->num);
             break;
-        case CODE_SD:
+        case CMD_SD:
             handle_sd(cmd->num);
             break;
-        case CODE_TIME:
+        case CMD_TIME:
             handle_time(cmd->num);
             break;
-        case CODE_OTIME:
+        case CMD_OTIME:
             handle_otime(cmd->num);
             break;
-        case CODE_MOVE:
+        case CMD_MOVE:
             handle_user_move(cmd, !fritz);
             break;
-        case CODE_MOVENOW:
+        case CMD_MOVENOW:
             if (fritz) report_error("?", "Morvik is not thinking on a move right now");
             break;
-        case CODE_DRAW:
+        case CMD_DRAW:
             handle_draw();
             break;
-        case CODE_RESULT:
+        case CMD_RESULT:
             handle_result(cmd->num);
             break;
-        case CODE_EDIT:
+        case CMD_EDIT:
             return edit_mode(dialect);
-        case CODE_HINT:
+        case CMD_HINT:
             handle_hint();
             break;
-        case CODE_BK:
+        case CMD_BK:
             handle_bk();
             break;
-        case CODE_UNDO:
+        case CMD_UNDO:
             handle_undo();
             break;
-        case CODE_REMOVE:
+        case CMD_REMOVE:
             handle_remove();
             break;
-        case CODE_HARD:
+        case CMD_HARD:
             ponder_enabled = fritz ? 0 : 1;
             if (!fritz) may_ponder = 0;
             break;
-        case CODE_EASY:
+        case CMD_EASY:
             ponder_enabled = 0;
             break;
-        case CODE_POST:
+        case CMD_POST:
             post_thinking = 1;
             break;
-        case CODE_NOPOST:
+        case CMD_NOPOST:
             post_thinking = 0;
             break;
-        case CODE_ANALYZE:
+        case CMD_ANALYZE:
             computer_side = 0;
             engine_state = STATE_ANALYZE;
             if (!fritz) may_ponder = 0;
             break;
-        case CODE_NAME:
+        case CMD_NAME:
             if (dialect == XB2 && is_computer_handle(cmd->arg)) opponent_is_computer = 1;
             break;
-        case CODE_PING:
+        case CMD_PING:
             print_message(OUT_ALWAYS, 1, 1, "pong %d\n", int(cmd->num));
             break;
-        case CODE_SETBOARD:
+        case CMD_SETBOARD:
             setboard(cmd->arg);
             may_ponder = 0;
             if (dialect == CON) computer_side = -side;
             break;
-        case CODE_ICS:
+        case CMD_ICS:
             ics_mode = std::strcmp(cmd->arg, "-") != 0 ? 1 : 0;
             break;
-        case CODE_VARIANT:
+        case CMD_VARIANT:
             go_on = handle_variant(cmd->num);
             break;
-        case CODE_PONDER:
+        case CMD_PONDER:
             fritz_ponder(cmd);
             break;
-        case CODE_RESET:
+        case CMD_RESET:
             hash_clear();
             break;
-        case CODE_BENCH:
+        case CMD_BENCH:
             computer_side = 0;
             run_benchmark(cmd->num);
             handle_new(1);
             engine_state = STATE_IDLE;
             break;
-        case CODE_TEST:
+        case CMD_TEST:
             run_test_suite(cmd->num, cmd->arg);
             break;
-        case CODE_TESTPOS:
+        case CMD_TESTPOS:
             print_message(OUT_USER, 1, 0, "Evaluation score=%d\n", evaluate());
             break;
-        case CODE_LEARN:
+        case CMD_LEARN:
             computer_side = 0;
             learn_line(cmd->num);
             engine_state = STATE_IDLE;
             break;
-        case CODE_SAVE:
+        case CMD_SAVE:
             save_game(cmd->arg);
             break;
-        case CODE_DISPLAY:
+        case CMD_DISPLAY:
             display_board();
             break;
-        case CODE_HASH:
+        case CMD_HASH:
             hash_set_size(cmd->num);
             break;
-        case CODE_SHASH:
+        case CMD_SHASH:
             pawn_hash_set_size(cmd->num);
             break;
-        case CODE_HELP:
+        case CMD_HELP:
             print_help();
             break;
         default:

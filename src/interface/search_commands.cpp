@@ -3,7 +3,6 @@
 // 0 when the command was handled and the search goes on, non-zero to stop
 // the search; a record it leaves in the ring is met again by the idle loop.
 #include "board/board.h"
-#include "interface/codes.h"
 #include "interface/command.h"
 #include "interface/handlers.h"
 #include "interface/processors.h"
@@ -36,37 +35,37 @@ static int take_and_go_on() {
 int thinking_processor(Command* cmd, unsigned dialect) {
     const int fritz = dialect == DIALECT_FRITZ;
     switch (cmd->code) {
-        case CODE_QUIT:
+        case CMD_QUIT:
             return stop_and_keep();
-        case CODE_MOVE:
+        case CMD_MOVE:
             report_error(cmd->arg, "It is not your turn");
             return take_and_go_on();
-        case CODE_FORCE:
-        case CODE_RESULT:
+        case CMD_FORCE:
+        case CMD_RESULT:
             computer_side = 0;
             may_ponder = 0;
             return stop_and_take();
-        case CODE_MOVENOW:
+        case CMD_MOVENOW:
             return stop_and_take();
-        case CODE_NEW:
+        case CMD_NEW:
             best_move = 0;
             return stop_and_keep();
-        case CODE_HARD:
+        case CMD_HARD:
             ponder_enabled = 1;
             may_ponder = 0;
             return take_and_go_on();
-        case CODE_EASY:
+        case CMD_EASY:
             ponder_enabled = 0;
             return take_and_go_on();
-        case CODE_POST:
-        case CODE_NOPOST:
-            post_thinking = cmd->code == CODE_POST;
+        case CMD_POST:
+        case CMD_NOPOST:
+            post_thinking = cmd->code == CMD_POST;
             return take_and_go_on();
-        case CODE_PING:
+        case CMD_PING:
             if (fritz) break;
             pending_pong = cmd->num;
             return take_and_go_on();
-        case CODE_FRITZ:
+        case CMD_FRITZ:
             if (!fritz) break;
             return take_and_go_on();
         default:
@@ -90,7 +89,7 @@ static int ponder_hit() {
 // Search on the opponent's time.
 int ponder_processor(Command* cmd) {
     switch (cmd->code) {
-        case CODE_MOVE: {
+        case CMD_MOVE: {
             print_message(OUT_LOG, 1, 0, "Responding to command: %s\n", cmd->arg);
             if (cmd->num == -1) {
                 report_error(cmd->arg, "Move not possible");
@@ -101,60 +100,60 @@ int ponder_processor(Command* cmd) {
             may_ponder = 0;
             return stop_and_keep();
         }
-        case CODE_DRAW:
+        case CMD_DRAW:
             print_message(OUT_LOG, 1, 0, "Responding to command: draw\n");
             opponent_offers_draw = 1;
             return take_and_go_on();
-        case CODE_FORCE:
+        case CMD_FORCE:
             print_message(OUT_LOG, 1, 0, "Responding to command: force\n");
             may_ponder = 0;
             computer_side = 0;
             return stop_and_take();
-        case CODE_LEVEL:
+        case CMD_LEVEL:
             handle_level(cmd->num, cmd->num2, cmd->num3);
             return take_and_go_on();
-        case CODE_ST:
+        case CMD_ST:
             handle_st(cmd->num);
             return take_and_go_on();
-        case CODE_SD:
+        case CMD_SD:
             handle_sd(cmd->num);
             return take_and_go_on();
-        case CODE_TIME:
+        case CMD_TIME:
             handle_time(cmd->num);
             return take_and_go_on();
-        case CODE_OTIME:
+        case CMD_OTIME:
             handle_otime(cmd->num);
             return take_and_go_on();
-        case CODE_MOVENOW:
+        case CMD_MOVENOW:
             report_error("?", "Not my turn");
             return take_and_go_on();
-        case CODE_QUIT:
+        case CMD_QUIT:
             game_over = 1;
             return stop_and_keep();
-        case CODE_HARD:
+        case CMD_HARD:
             ponder_enabled = 1;
             may_ponder = 0;
             return take_and_go_on();
-        case CODE_EASY:
+        case CMD_EASY:
             ponder_enabled = 0;
             may_ponder = 0;
             return stop_and_take();
-        case CODE_POST:
-        case CODE_NOPOST:
-            post_thinking = cmd->code == CODE_POST;
+        case CMD_POST:
+        case CMD_NOPOST:
+            post_thinking = cmd->code == CMD_POST;
             return take_and_go_on();
-        case CODE_RANDOM:
-        case CODE_NAME:
-        case CODE_RATING:
-        case CODE_COMPUTER:
+        case CMD_RANDOM:
+        case CMD_NAME:
+        case CMD_RATING:
+        case CMD_COMPUTER:
             return take_and_go_on();
-        case CODE_PING:
+        case CMD_PING:
             print_message(OUT_ALWAYS, 1, 0, "pong %d\n", int(cmd->num));
             return take_and_go_on();
-        case CODE_GO: case CODE_TEST: case CODE_SAVE: case CODE_FRITZ: case CODE_RESET:
-        case CODE_XBOARD: case CODE_WHITE: case CODE_BLACK: case CODE_RESULT: case CODE_EDIT:
-        case CODE_NEW: case CODE_BK: case CODE_UNDO: case CODE_REMOVE: case CODE_ANALYZE:
-        case CODE_SETBOARD:
+        case CMD_GO: case CMD_TEST: case CMD_SAVE: case CMD_FRITZ: case CMD_RESET:
+        case CMD_XBOARD: case CMD_WHITE: case CMD_BLACK: case CMD_RESULT: case CMD_EDIT:
+        case CMD_NEW: case CMD_BK: case CMD_UNDO: case CMD_REMOVE: case CMD_ANALYZE:
+        case CMD_SETBOARD:
             may_ponder = 0;
             return stop_and_keep();
         default:
@@ -184,43 +183,43 @@ static void analysis_status(int version2) {
 int analysis_processor(Command* cmd, unsigned dialect) {
     const int version2 = dialect == DIALECT_XBOARD2;
     switch (cmd->code) {
-        case CODE_QUIT: case CODE_MOVE: case CODE_RESULT: case CODE_EDIT: case CODE_EXIT:
-        case CODE_NEW: case CODE_BK: case CODE_UNDO: case CODE_REMOVE: case CODE_SETBOARD:
+        case CMD_QUIT: case CMD_MOVE: case CMD_RESULT: case CMD_EDIT: case CMD_EXIT:
+        case CMD_NEW: case CMD_BK: case CMD_UNDO: case CMD_REMOVE: case CMD_SETBOARD:
             print_message(OUT_LOG, 1, 0, "Interrupting analysis for handling a command\n");
             engine_state = STATE_ANALYZE_COMMAND;
             return stop_and_keep();
-        case CODE_RANDOM: case CODE_FORCE: case CODE_OTIME: case CODE_NAME: case CODE_RATING:
-        case CODE_COMPUTER:
+        case CMD_RANDOM: case CMD_FORCE: case CMD_OTIME: case CMD_NAME: case CMD_RATING:
+        case CMD_COMPUTER:
             return take_and_go_on();
-        case CODE_EASY:
+        case CMD_EASY:
             ponder_enabled = 0;
             return take_and_go_on();
-        case CODE_HARD:
+        case CMD_HARD:
             ponder_enabled = 1;
             may_ponder = 0;
             return take_and_go_on();
-        case CODE_HINT:
+        case CMD_HINT:
             print_message(OUT_LOG, 1, 0, "Responding to command: hint\n");
             handle_hint();
             return take_and_go_on();
-        case CODE_POST:
-        case CODE_NOPOST:
-            post_thinking = cmd->code == CODE_POST;
+        case CMD_POST:
+        case CMD_NOPOST:
+            post_thinking = cmd->code == CMD_POST;
             return take_and_go_on();
-        case CODE_HASH:
+        case CMD_HASH:
             hash_set_size(cmd->num);
             return take_and_go_on();
-        case CODE_SHASH:
+        case CMD_SHASH:
             pawn_hash_set_size(cmd->num);
             return take_and_go_on();
-        case CODE_HELP:
+        case CMD_HELP:
             print_message(OUT_LOG, 1, 0, "Responding to command: help\n");
             print_message(OUT_USER, 1, 1, "You're in Analyze mode. Type 'exit' to return to normal mode\n");
             return take_and_go_on();
-        case CODE_DOT:
+        case CMD_DOT:
             analysis_status(version2);
             return take_and_go_on();
-        case CODE_PING:
+        case CMD_PING:
             if (!version2) break;
             print_message(OUT_LOG, 1, 0, "Responding to command: ping\n");
             print_message(OUT_ALWAYS, 1, 1, "pong %d\n", int(cmd->num));
@@ -236,29 +235,29 @@ int analysis_processor(Command* cmd, unsigned dialect) {
 // Returns 0 to stop the engine.
 int analysis_command_processor(Command* cmd, unsigned dialect) {
     switch (cmd->code) {
-        case CODE_BK:
+        case CMD_BK:
             print_message(OUT_LOG, 1, 0, "Responding to command: bk\n");
             handle_bk();
             break;
-        case CODE_EDIT:
+        case CMD_EDIT:
             return edit_mode(dialect);
-        case CODE_EXIT:
+        case CMD_EXIT:
             computer_side = 0;
             may_ponder = 0;
             engine_state = STATE_IDLE;
             break;
-        case CODE_MOVE:
+        case CMD_MOVE:
             handle_user_move(cmd, 0);
             break;
-        case CODE_NEW:
+        case CMD_NEW:
             handle_new(1);
             break;
-        case CODE_QUIT:
+        case CMD_QUIT:
             print_message(OUT_LOG, 1, 0, "Responding to command: quit\n");
             game_over = 1;
             take_command();
             return 0;
-        case CODE_REMOVE:
+        case CMD_REMOVE:
             if (hply >= 2) {
                 ply = 2;
                 unmake_move();
@@ -267,7 +266,7 @@ int analysis_command_processor(Command* cmd, unsigned dialect) {
                 generate_moves();
             }
             break;
-        case CODE_UNDO:
+        case CMD_UNDO:
             if (hply != 0) {
                 ply = 1;
                 unmake_move();
@@ -276,10 +275,10 @@ int analysis_command_processor(Command* cmd, unsigned dialect) {
                 generate_moves();
             }
             break;
-        case CODE_RESULT:
+        case CMD_RESULT:
             may_ponder = 0;
             break;
-        case CODE_SETBOARD:
+        case CMD_SETBOARD:
             setboard(cmd->arg);
             break;
         default:
