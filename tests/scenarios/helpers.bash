@@ -29,6 +29,32 @@ run_engine() {
     LOGTEXT=$(cat "$LOG" 2>/dev/null)
 }
 
+# run_until_idle INPUT PATTERN: feeds INPUT (which does not quit) to a fresh
+# engine, waits until PATTERN shows in its output (at most 10 s), then checks
+# that the engine is still running, stops it and leaves its output in OUT.
+run_until_idle() {
+    rm -f "$LOG"
+    printf '%s' "$1" > "$WORK/input"
+    (cd "$WORK" && exec ./morvik test <"$WORK/input" >"$WORK/out" 2>&1) &
+    local pid=$!
+    local i
+    for i in $(seq 1 200); do
+        grep -q -F -- "$2" "$WORK/out" 2>/dev/null && break
+        sleep 0.05
+    done
+    OUT=$(cat "$WORK/out")
+    [[ $OUT == *"$2"* ]] || fail "never printed: $2"
+    # The input has ended; an idle engine keeps waiting for commands.
+    sleep 0.2
+    if kill -0 "$pid" 2>/dev/null; then
+        kill "$pid"
+    else
+        fail "the engine ended at the end of its input"
+    fi
+    wait "$pid" 2>/dev/null
+    LOGTEXT=$(cat "$LOG" 2>/dev/null)
+}
+
 fail() {
     echo "FAIL [$CASE]: $*"
     FAILURES=$((FAILURES + 1))
