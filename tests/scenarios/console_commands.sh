@@ -3,8 +3,8 @@
 # take-backs, edit mode, errors in the console form.
 source "$(dirname "$0")/helpers.bash" "$1" "$2"
 
-check "start-up: banner, prompt, quit" $'quit\n' \
-    "want:The Morvik" "want:W<1>-> " status:0 \
+check "start-up: banner, quit" $'quit\n' \
+    "want:The Morvik" status:0 \
     "log:Normal Termination" "not:Normal Termination" "log:Command received: quit"
 
 check "help text" $'help\nquit\n' \
@@ -17,8 +17,7 @@ check "board display" $'d\nquit\n' \
     "want:   a b c d e f g h    White to move" \
     "want:rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
 
-check "moves in force mode and the move-number prompt" $'force\ne2e4\ne7e5\ng1f3\nd\nquit\n' \
-    "want:W<1>-> " "want:B<1>-> " "want:W<2>-> " "want:B<2>-> " \
+check "moves in force mode" $'force\ne2e4\ne7e5\ng1f3\nd\nquit\n' \
     "want:rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq -" \
     "log:Responding to command: e2e4"
 
@@ -46,7 +45,7 @@ check "undo and remove at their boundaries" \
     "not:Move not found"
 
 check "edit: two kings accepted" $'edit\n#\nKe1\nc\nKe8\n.\nd\nquit\n' \
-    "want:E> " "want:4k3/8/8/8/8/8/8/4K3 w - -" \
+    "want:4k3/8/8/8/8/8/8/4K3 w - -" \
     "log:Responding to command: piece 6 on square 60 for side 1" \
     "log:Responding to command: piece 6 on square 4 for side -1" "log:Leaving edit mode"
 
@@ -82,5 +81,22 @@ check "variant nocastle clears the castling rights" $'variant nocastle\nd\nquit\
 check "variant crazyhouse is refused and ends the engine" $'variant crazyhouse\nd\nquit\n' \
     "want:variant crazyhouse - Variant not supported" "not:White to move" status:0 \
     "log:Normal Termination"
+
+check "Fischer Random set-up with file-letter castling rights, then O-O" \
+    $'variant fischerandom\nsetboard nrbbqkrn/pppppppp/8/8/8/8/PPPPPPPP/NRBBQKRN w GBgb - 0 1\nforce\nd\nO-O\nd\nO-O\nd\nquit\n' \
+    "want:nrbbqkrn/pppppppp/8/8/8/8/PPPPPPPP/NRBBQKRN w KQkq -" \
+    "want:nrbbqkrn/pppppppp/8/8/8/8/PPPPPPPP/NRBBQRKN b kq -" \
+    "want:nrbbqrkn/pppppppp/8/8/8/8/PPPPPPPP/NRBBQRKN w - -" "not:Error" "not:Move"
+
+# The prompt shows when the engine waits for input.
+CASE="prompt after start-up"
+CASES=$((CASES + 1))
+run_until_idle "" "W<1>-> "
+CASE="prompt after moves"
+CASES=$((CASES + 1))
+run_until_idle $'force\ne2e4\ne7e5\ng1f3\n' "B<2>-> "
+CASE="prompt in edit mode"
+CASES=$((CASES + 1))
+run_until_idle $'edit\nKe4\n' "E> "
 
 finish

@@ -3,8 +3,7 @@
 # variants, results, names, refused commands in the xboard error form.
 source "$(dirname "$0")/helpers.bash" "$1" "$2"
 
-FEATURES='feature done=0
-feature analyze=1
+FEATURES='feature analyze=1
 feature colors=0
 feature draw=1
 feature ics=1
@@ -18,7 +17,9 @@ feature variants="normal,nocastle,fischerandom"
 feature done=1'
 
 check "protover 2 prints the twelve features after done=0" $'xboard\nprotover 2\nquit\n' \
-    "want:$FEATURES" "log:Responding to command: protover" "not:W<1>->"
+    "want:feature done=0" "want:$FEATURES" "log:Responding to command: protover" "not:W<1>->"
+CASE="feature done=0 comes first"
+[[ ${OUT%%feature analyze=1*} == *"feature done=0"* ]] || fail "feature done=0 after the list"
 
 check "ping refused in version 1" $'xboard\nping 5\nquit\n' \
     "want:Error (Command not accepted):  " "not:pong"
