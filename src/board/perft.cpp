@@ -1,8 +1,7 @@
 // Perft: the number of legal leaf nodes below the current position, counted
 // through the real generator and make/unmake; the move-generator oracle.
-#include <cstdio>
-
 #include "board/board.h"
+#include "shell/output.h"
 
 // Legal leaf nodes at `depth` plies below the current position.
 u64 perft(int depth) {
@@ -28,7 +27,7 @@ u64 perft_divide(int depth) {
         if (!make_move(m)) continue;
         u64 n = perft(depth - 1);
         unmake_move();
-        std::printf("%s %llu\n", move_to_text(m), static_cast<unsigned long long>(n));
+        print_message(OUT_ALWAYS, 0, 1, "%s %llu\n", move_to_text(m), static_cast<unsigned long long>(n));
         total += n;
     }
     return total;

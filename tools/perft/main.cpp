@@ -6,6 +6,8 @@
 
 #include "board/board.h"
 #include "interface/protocol.h"
+#include "shell/output.h"
+#include "shell/settings.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -18,9 +20,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "depth must lie between 0 and 20\n");
         return 2;
     }
+    engine_settings.log_enabled = 0;
+    open_log(nullptr);
     board_startup();
     variant = VARIANT_FRC;  // castling prints as O-O / O-O-O in divide lists
     if (!setboard(argv[1])) {
+        terminate_log();
         std::fprintf(stderr, "position refused\n");
         return 1;
     }
@@ -28,6 +33,7 @@ int main(int argc, char** argv) {
     u64 nodes = divide ? perft_divide(depth) : perft(depth);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double nps = seconds > 0 ? double(nodes) / seconds : 0.0;
+    terminate_log();
     std::printf("nodes %llu\ntime %.3f s\nnps %.0f\n", static_cast<unsigned long long>(nodes), seconds, nps);
     return 0;
 }

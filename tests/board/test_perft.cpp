@@ -1,0 +1,112 @@
+// Perft against the reference counts: every position of perft.tsv (standard
+// and Fischer Random) and a sample of the 960 start positions.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board_util.h"
+
+namespace {
+
+struct PerftRow {
+    std::string name, fen;
+    int depth;
+    u64 nodes;
+};
+
+#ifdef NDEBUG
+constexpr u64 ROW_CAP = 2000000;           // every row up to this size
+constexpr u64 SMALLEST_ROW_CAP = 4000000;  // a position's smallest row up to this
+constexpr int DEEP960_EVERY = 48;          // these 960 positions also at depth 4
+#else
+constexpr u64 ROW_CAP = 100000;
+constexpr u64 SMALLEST_ROW_CAP = 1500000;
+constexpr int DEEP960_EVERY = 960;
+#endif
+
+std::vector<PerftRow> read_rows(const char* file) {
+    std::ifstream in(shared_path(file));
+    EXPECT_TRUE(in.good()) << "missing reference file " << shared_path(file);
+    std::vector<PerftRow> rows;
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        std::stringstream fields(line);
+        PerftRow r;
+        std::string depth, nodes;
+        std::getline(fields, r.name, '\t');
+        std::getline(fields, r.fen, '\t');
+        std::getline(fields, depth, '\t');
+        std::getline(fields, nodes, '\t');
+        r.depth = std::stoi(depth);
+        r.nodes = std::stoull(nodes);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+// Rows up to the cap, and for each position its smallest row when affordable.
+std::vector<PerftRow> select_rows(bool fischer) {
+    std::vector<PerftRow> all = read_rows("perft.tsv"), chosen;
+    std::map<std::string, PerftRow> smallest;
+    for (const PerftRow& r : all) {
+        bool is_frc = r.name.rfind("frc-", 0) == 0 || r.name.rfind("xfen-", 0) == 0;
+        if (is_frc != fischer) continue;
+        if (r.nodes <= ROW_CAP) chosen.push_back(r);
+        auto it = smallest.find(r.name);
+        if (it == smallest.end() || r.nodes < it->second.nodes) smallest[r.name] = r;
+    }
+    for (auto& [name, r] : smallest)
+        if (r.nodes > ROW_CAP && r.nodes <= SMALLEST_ROW_CAP) chosen.push_back(r);
+    return chosen;
+}
+
+void run_rows(const std::vector<PerftRow>& rows, size_t expected_positions) {
+    std::map<std::string, int> covered;
+    for (const PerftRow& r : rows) {
+        must_setboard(r.fen.c_str());
+        EXPECT_EQ(perft(r.depth), r.nodes) << r.name << " depth " << r.depth;
+        covered[r.name]++;
+    }
+    EXPECT_GE(covered.size(), expected_positions);
+}
+
+}  // namespace
+
+TEST(PerftReference, StandardPositions) {
+#ifdef NDEBUG
+    run_rows(select_rows(false), 47);
+#else
+    run_rows(select_rows(false), 40);
+#endif
+}
+
+TEST(PerftReference, FischerRandomPositions) { run_rows(select_rows(true), 40); }
+
+TEST(PerftReference, Sample960) {
+    std::vector<PerftRow> rows = read_rows("perft960.tsv");
+    int checked = 0;
+    for (size_t i = 0; i < rows.size(); i++) {
+        const PerftRow& r = rows[i];
+        int id = std::stoi(r.name.substr(4));
+        bool sampled = id % 12 == 5 && r.depth == 3;
+        bool deep = id % DEEP960_EVERY == 5 && r.depth == 4;
+        if (!sampled && !deep) continue;
+        must_setboard(r.fen.c_str());
+        EXPECT_EQ(perft(r.depth), r.nodes) << r.name;
+        checked++;
+    }
+    EXPECT_EQ(checked, 80 + 960 / DEEP960_EVERY);
+}
+
+// Perft leaves the position exactly as it found it.
+TEST(PerftReference, PositionUnchanged) {
+    must_setboard("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+    PositionSnapshot before = take_snapshot();
+    EXPECT_EQ(perft(3), 97862u);
+    EXPECT_EQ(snapshot_difference(before, take_snapshot()), "");
+}
