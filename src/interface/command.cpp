@@ -9,12 +9,21 @@
 static ManualEvent command_room_event;
 static EngineThread input_thread;
 
+// 1 when queuing one more record would leave no free slot beside the one the
+// main thread took last (a processor may still read it after take_command).
+// The ring thus holds at most 510 waiting records and never looks empty
+// while full.
+static int ring_full() {
+    int next = (command_write_index + 1) % COMMAND_RING_SIZE;
+    return next == command_read_index || (next + 1) % COMMAND_RING_SIZE == command_read_index;
+}
+
 // Input thread: advances the write index over the filled slot, waiting while
-// the ring is full, so that a record the main thread has not taken is never
-// overwritten and the ring never looks empty while full.
+// the ring is full, so that the slot filled next never holds a record the
+// main thread has not finished with.
 void queue_command() {
     lock_enter(command_lock);
-    while ((command_write_index + 1) % COMMAND_RING_SIZE == command_read_index) {
+    while (ring_full()) {
         // Cleared under the lock before the wait: a slot freed after the
         // test sets the event again.
         event_clear(command_room_event);

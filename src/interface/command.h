@@ -119,9 +119,11 @@ inline ManualEvent command_event;
 void start_input();
 // Releases the ring's lock at shutdown (nothing to free: see above).
 void stop_input();
-// Input thread: advances the write index over the filled slot, waiting while the ring is full.
+// Input thread: advances the write index over the filled slot, waiting while
+// the ring is full (510 records waiting).
 void queue_command();
-// Main thread: advances the read index past the record just handled.
+// Main thread: advances the read index past the record just handled. The
+// record stays intact until the next record has been taken.
 void take_command();
 // Main thread: hands the record at the read index to the current protocol's
 // processor. Idle callers stop the engine on 0; a search stops on non-zero.

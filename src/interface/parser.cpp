@@ -22,8 +22,8 @@ struct LineParse {
     Command* record;
 };
 
-// Thrown-free error signalling: the token that could not be accepted and the
-// tokens that would have been.
+// The syntax error of the current line: the token that could not be accepted
+// and the tokens that would have been.
 struct SyntaxError {
     int failed = 0;
     int token = 0;

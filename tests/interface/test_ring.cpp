@@ -19,6 +19,7 @@ TEST(Ring, FloodThroughAFullRingLosesNothing) {
     }
     ParseRun run = run_parser(input, true);
     EXPECT_EQ(run.result, 1);
+    EXPECT_TRUE(run.was_full);
     int next = 0, blanks = 0, errors = 0;
     for (const Command& r : run.records) {
         if (r.code == CMD_PING) EXPECT_EQ(r.num, next++);

@@ -12,6 +12,7 @@
 
 struct ParseRun {
     int result = -1;
+    int was_full = 0;  // the ring filled up before any record was taken
     std::vector<Command> records;
 };
 
@@ -35,8 +36,10 @@ inline ParseRun run_parser(const std::string& input, bool wait_for_full = false)
     if (wait_for_full)
         for (;;) {
             lock_enter(command_lock);
-            int full = (command_write_index + 1) % COMMAND_RING_SIZE == command_read_index;
+            int waiting = (command_write_index - command_read_index + COMMAND_RING_SIZE) % COMMAND_RING_SIZE;
+            int full = waiting == COMMAND_RING_SIZE - 2;
             lock_leave(command_lock);
+            run.was_full = full;
             if (full || done.load()) break;
             std::this_thread::yield();
         }
