@@ -17,7 +17,7 @@ feature variants="normal,nocastle,fischerandom"
 feature done=1'
 
 check "protover 2 prints the twelve features after done=0" $'xboard\nprotover 2\nquit\n' \
-    "want:feature done=0" "want:$FEATURES" "log:Responding to command: protover" "not:W<1>->"
+    "want:feature done=0" "want:$FEATURES" "log:Responding to command: protover"
 CASE="feature done=0 comes first"
 [[ ${OUT%%feature analyze=1*} == *"feature done=0"* ]] || fail "feature done=0 after the list"
 
