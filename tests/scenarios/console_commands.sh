@@ -88,6 +88,12 @@ check "Fischer Random set-up with file-letter castling rights, then O-O" \
     "want:nrbbqkrn/pppppppp/8/8/8/8/PPPPPPPP/NRBBQRKN b kq -" \
     "want:nrbbqrkn/pppppppp/8/8/8/8/PPPPPPPP/NRBBQRKN w - -" "not:Error" "not:Move"
 
+check "analyze, a move while analysing, exit" $'analyze\ne2e4\nexit\nd\nquit\n' status:0 \
+    "want:rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq -" \
+    "log:Interrupting analysis for handling a command"
+
+check "quit while analysing" $'analyze\nquit\n' status:0 "log:Normal Termination"
+
 # The prompt shows when the engine waits for input.
 CASE="prompt after start-up"
 CASES=$((CASES + 1))
