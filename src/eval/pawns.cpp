@@ -37,6 +37,8 @@ static void scan_pawns(const View& v) {
     const u64 own_attacks = pawn_attacks_up(v.P);
     const u64 enemy_attacks = pawn_attacks_down(v.oP);
     const u64 pawns = v.P | v.oP;
+    // Only pawns and kings are seen here: the record is cached under their key.
+    const u64 pawns_kings = pawns | bit(v.k) | bit(v.ok);
 
     // 2. Duos, and again on ranks 5 to 8
     const u64 duos = v.P & (v.P << 1) & ~FILE_A;
@@ -72,10 +74,10 @@ static void scan_pawns(const View& v) {
         bool candidate = false;
         if (on(v.oP, s - 8) && r >= 1 && r <= 3 && (passed_white[s] & pawns) == bit(s - 8)) {
             const u64 blocker = bit(s - 8);
-            if (f >= 1 && (on(v.P, s - 1) || (on(v.P, s + 7) && !on(v.occ, s - 1))) &&
+            if (f >= 1 && (on(v.P, s - 1) || (on(v.P, s + 7) && !on(pawns_kings, s - 1))) &&
                 !(passed_white[s - 1] & pawns & ~blocker))
                 candidate = true;
-            else if (f <= 6 && (on(v.P, s + 1) || (on(v.P, s + 9) && !on(v.occ, s + 1))) &&
+            else if (f <= 6 && (on(v.P, s + 1) || (on(v.P, s + 9) && !on(pawns_kings, s + 1))) &&
                      !(passed_white[s + 1] & pawns & ~blocker))
                 candidate = true;
             if (candidate) passer_square &= big_square_zone[s];
@@ -150,10 +152,12 @@ static int shelter_file_view(const View& v, int file) {
     if (!(v.oP & filebb) || row_of(v.k) <= 3) {
         value -= 19;
     } else {
-        // An enemy pawn held up by an own man and attacking no own man counts half.
+        // An enemy pawn held up by an own man and attacking no own man counts
+        // half; the men seen are pawns and the king, which the record's key covers.
+        const u64 own = v.P | bit(v.k);
         auto storm = [&](int dist, int full, int half) {
             const int p = s - 8 * dist;
-            const bool held = on(v.men, p + 8) && !(pawn_attacks_down(bit(p)) & v.men);
+            const bool held = on(own, p + 8) && !(pawn_attacks_down(bit(p)) & own);
             return held ? half : full;
         };
         if (on(v.oP, s - 16))
@@ -237,7 +241,12 @@ static void outside_wing(PawnHashEntry& e, const int files[3], int towards_centr
 }
 
 int evaluate_pawns() {
-    const std::uint32_t key_lo = std::uint32_t(PawnHashkey), key_hi = std::uint32_t(PawnHashkey >> 32);
+    // The shelter of a king in the centre depends on its castling rights, so
+    // the rights are part of the record's key: a record made under other
+    // rights would otherwise make the score depend on what the table holds.
+    const std::uint32_t castle_mix = std::uint32_t(castle_flags) * 0x9E3779B9u;
+    const std::uint32_t key_lo = std::uint32_t(PawnHashkey) ^ castle_mix;
+    const std::uint32_t key_hi = std::uint32_t(PawnHashkey >> 32) ^ castle_flags;
     // 1. Probe
     if (PawnHashEntry* hit = pawn_hash_probe(key_lo, key_hi)) {
         pawn_entry = hit;
