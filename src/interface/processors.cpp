@@ -140,12 +140,10 @@ int is_computer_handle(const char* name) {
 // Fritz ponder order: make the predicted move and ponder on the reply.
 void fritz_ponder(const Command* cmd) {
     print_message(OUT_LOG, 1, 1, "Start Pondering\n");
-    // The move is looked up here, on the main thread, in the current list.
-    ply = 0;
-    int index = cmd->arg[0] ? find_move_text(cmd->arg) : (cmd->num == 0 ? find_move(cmd->move) : -1);
+    // The pump has looked the move up in the current move list.
     int made = 0;
-    if (index >= 0 && hply < MAX_GAME_PLIES - 1) {
-        pondered_move = move_stack[index].move;
+    if (cmd->num == 0 && hply < MAX_GAME_PLIES - 1) {
+        pondered_move = cmd->move;
         made = make_move(pondered_move);
     }
     if (made) {
@@ -154,7 +152,7 @@ void fritz_ponder(const Command* cmd) {
         generate_moves();
         depth_limit = 64;
         start_time = clock_ms();
-        easy_stop_time = min_stop_time = max_stop_time = start_time + (1L << 30);
+        easy_stop_time = min_stop_time = max_stop_time = start_time + UNLIMITED_MS;
     } else {
         pondered_move = 0;
         report_error("ponder", "Pondermove not possible");

@@ -15,9 +15,6 @@
 #include "shell/platform.h"
 #include "shell/settings.h"
 
-// Stop times of searches without a clock (pondering, analysis): never reached.
-constexpr long NEVER = 1L << 30;
-
 // The console prompt: side and move number while idle, "E> " in edit mode.
 void show_prompt() {
     if (protocol != PROTOCOL_CONSOLE) return;
@@ -96,7 +93,7 @@ void complete_own_move() {
 static void set_unlimited_search() {
     depth_limit = 64;
     start_time = clock_ms();
-    easy_stop_time = min_stop_time = max_stop_time = start_time + NEVER;
+    easy_stop_time = min_stop_time = max_stop_time = start_time + UNLIMITED_MS;
     hash_new_search();
 }
 
