@@ -32,6 +32,12 @@ check "a flood of 9000 lines loses no command" "${FLOOD}quit"$'\n' status:0 "wan
 CASE="pong count"
 [ "$(grep -c '^pong ' <<<"$OUT")" = 3000 ] || fail "expected 3000 pongs, got $(grep -c '^pong ' <<<"$OUT")"
 
+# A flood while the engine searches its own move: refusals and answers, then
+# the last command is still carried out.
+FLOOD=$'xboard\nprotover 2\nsd 3\ngo\n'
+for i in $(seq 1 1500); do FLOOD+="bogus $i"$'\n'"ping $i"$'\n'"e2e4"$'\n'; done
+check "a flood while thinking" "${FLOOD}force"$'\nping 99999\nquit\n' status:0 "want:pong 99999"
+
 CASE="end of input leaves the engine idle"
 CASES=$((CASES + 1))
 run_until_idle $'force\nd\n' "White to move"
