@@ -2,3 +2,6 @@
 #pragma once
 
 int evaluate();
+
+// Positions scored by evaluate (shown in the statistics block).
+inline int eval_count = 0;

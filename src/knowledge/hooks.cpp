@@ -1,8 +1,6 @@
 // Knowledge hooks: no book, no learned positions and no tablebases are
 // available yet, so every question finds nothing.
-#include "knowledge/book.h"
-#include "knowledge/learn.h"
-#include "knowledge/tablebase.h"
+#include "knowledge/knowledge.h"
 
 // No book files are read; the engine plays without a book.
 int book_load(const char*) { return -1; }
@@ -21,6 +19,9 @@ int learn_save(const char*) { return 0; }
 
 // No learned entry for any position.
 LearnEntry* learn_lookup() { return nullptr; }
+
+// The learning pass over a game finds nothing to learn.
+void learn_line(int) {}
 
 // Learned results are not kept.
 int learn_store(int, int, u32) { return 0; }

@@ -1,12 +1,10 @@
-// Benchmark and test-suite runs of the console ("bench N", "test N FILE").
+// Benchmark totals and the search of one benchmark position.
 #pragma once
 
-// Searches the ten benchmark positions to depth level + 5 and sums the counters.
-void run_benchmark(int level);
+#include "search/search.h"
+
 // Searches the current position to depth and plays the move found.
 void bench_position(int depth);
-// Runs a test file, searching every position for the given seconds.
-void run_test_suite(int seconds, const char* name);
 
 // Benchmark totals of the last run.
 inline long bench_time = 0, bench_nodes = 0, bench_qnodes = 0;

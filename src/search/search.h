@@ -69,6 +69,10 @@ inline long learn_probes = 0, learn_hits = 0;
 struct SearchAbort {};
 [[noreturn]] void abandon_search();
 
+// Console commands that run searches (bench N, test N FILE).
+void run_benchmark(int level);
+void run_test_suite(int seconds, const char* name);
+
 // Think driver (results in globals: best_move, expected_reply, root_score).
 void think();
 int select_ponder_move();

@@ -7,8 +7,7 @@
 #include <cstring>
 
 #include "interface/protocol.h"
-#include "knowledge/book.h"
-#include "knowledge/learn.h"
+#include "knowledge/knowledge.h"
 #include "search/probe.h"
 #include "search/search.h"
 #include "search/thinking.h"

@@ -9,6 +9,7 @@
 #include "search/search.h"
 #include "search/thinking.h"
 #include "search/timeman.h"
+#include "interface/game_output.h"
 #include "shell/engine.h"
 #include "shell/output.h"
 
@@ -182,24 +183,4 @@ void print_kibitz() {
     }
     while (made-- > 0) unmake_move();
     print_message(OUT_ALWAYS, 1, 1, "%s\n", text.c_str());
-}
-
-// Node, table and cutoff statistics of the last search.
-void print_search_statistics() {
-    const int kind = post_thinking ? OUT_USER : OUT_LOG;
-    print_message(kind, 1, 0, "\nNodes:        %9lu\nQnodes:       %9lu\n", (unsigned long)nodes,
-                  (unsigned long)qnodes);
-    print_message(kind, 1, 1, "Eval:         %9lu\nEval cutoffs: %9lu\n", (unsigned long)eval_count,
-                  (unsigned long)(eval_count - eval_cutoffs));
-    if (fail_highs > 0)
-        print_message(kind, 1, 1, "Moveordering: %9.1lf\n", 100.0 * double(first_move_fail_highs) / double(fail_highs));
-    if (sudden_death == 0) print_message(kind, 1, 1, "Moves left: %ld\n", long(moves_to_go));
-    const long used = (clock_ms() - start_time) / 1000;
-    const long left = time_left / 1000;
-    print_message(kind, 1, 1, "Time:  %3d:%02d\nClock: %3d:%02d seconds\n\n", int(used / 60), int(used % 60),
-                  int(left / 60), int(left % 60));
-    print_message(kind, 1, 1, "Hashtable probes:  %9ld/%9ld\nHashtable hits:    %9ld/%9ld\n\n", long(hash_probes),
-                  long(pawn_probes), long(hash_hits), long(pawn_hits));
-    print_message(kind, 1, 1, "TB probes: %9ld\nTB hits:   %9ld\n\n", tb_probes, tb_hits);
-    print_message(kind, 1, 1, "ETC: %d/%d\n\n", int(etc_cutoffs), int(etc_tries));
 }

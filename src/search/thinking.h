@@ -1,5 +1,5 @@
-// Thinking output of the search: principal-variation lines, root progress,
-// the kibitz line and the statistics block after an own move.
+// Thinking output of the search: principal-variation lines and root progress
+// (the kibitz line is declared with the game output).
 #pragma once
 
 #include "board/board.h"
@@ -8,7 +8,3 @@
 void print_thinking(int depth, int score, char marker);
 // Console progress line for the root move being searched.
 void print_root_progress(int index, int count, u32 move);
-// Server kibitz line of the last own-move search.
-void print_kibitz();
-// Node, table and cutoff statistics of the last search.
-void print_search_statistics();

@@ -1,0 +1,214 @@
+// The setup-file reader: <base>.ini, one key and value per line.
+#include "shell/settings.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "board/board.h"
+#include "search/timeman.h"
+#include "shell/engine.h"
+
+// Longest setup line that is read; the rest of a longer line is skipped.
+constexpr int SETUP_LINE_MAX = 511;
+// Largest piece-value percentage: keeps every scaled value and material sum
+// far from integer overflow.
+constexpr int PIECE_PERCENT_MAX = 10000;
+
+// Reads "<key> %d" from the line into value; returns 0 and leaves the value
+// unchanged when no number follows the key.
+// A number beyond the int range saturates.
+static int read_int(const char* line, const char* key, int& value) {
+    const char* start = line + std::strlen(key);
+    char* end;
+    long long number = std::strtoll(start, &end, 10);
+    if (end == start) return 0;
+    value = number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : int(number);
+    return 1;
+}
+
+// Reads "<key> %s" (one word, cut at 255 characters) into text.
+static void read_word(const char* line, const char* key, char* text) {
+    std::string format = std::string(key) + " %255s";
+    char word[256];
+    if (std::sscanf(line, format.c_str(), word) == 1) std::memcpy(text, word, sizeof word);
+}
+
+// Clamps value into lo..hi.
+static int clamp(long long value, long long lo, long long hi) {
+    return int(value < lo ? lo : value > hi ? hi : value);
+}
+
+// Reads a depth in plies and stores it in 1/256 plies, saturating at the int range.
+static void read_plies(const char* line, const char* key, int& value) {
+    int plies;
+    if (read_int(line, key, plies)) value = clamp(256LL * plies, INT_MIN, INT_MAX);
+}
+
+// Scales one piece by a percentage in both piece-value copies and the
+// exchange table.
+static void scale_piece(const char* line, const char* key, int piece) {
+    int percent;
+    if (!read_int(line, key, percent)) return;
+    percent = clamp(percent, 0, PIECE_PERCENT_MAX);
+    piece_value[piece] = piece_value[piece] * percent / 100;
+    root_piece_value[piece] = root_piece_value[piece] * percent / 100;
+    see_value[piece] = see_value[piece] * percent / 100;
+}
+
+// Restores every default that the setup file may change.
+static void set_defaults() {
+    engine_settings = EngineSettings{};
+    for (int piece = 0; piece < 7; piece++) {
+        piece_value[piece] = PIECE_VALUE_DEFAULT[piece];
+        root_piece_value[piece] = PIECE_VALUE_DEFAULT[piece];
+    }
+    const int see_default[7] = {0, 100, 315, 320, 517, 987, 9999};
+    std::memcpy(see_value, see_default, sizeof see_value);
+
+    // Time-control start values: every period 32767 seconds for 1 move.
+    for (TimeControl& period : time_control) period = {32767, 1, 0};
+    tc_period = 0;
+    tc_start_hply = 0;
+    max_depth = 6;
+}
+
+// Applies one setup line to the settings. Keys are prefix-matched; no key is
+// the beginning of another ("log" and "patzer" are matched with their blank).
+static void apply_line(const char* line, int& learn_files_used) {
+    EngineSettings& s = engine_settings;
+    auto starts = [line](const char* key) { return std::strncmp(line, key, std::strlen(key)) == 0; };
+    auto contains = [line](const char* word) { return std::strstr(line, word) != nullptr; };
+
+    if (starts("hash")) {
+        read_int(line, "hash", s.hash);
+    } else if (starts("shash")) {
+        read_int(line, "shash", s.shash);
+    } else if (starts("tbpath")) {
+        // The rest of the line, leading blanks skipped; trailing blanks (a
+        // carriage return became one) are not part of the path.
+        const char* p = line + std::strlen("tbpath");
+        while (*p == ' ' || *p == '\t') p++;
+        std::size_t n = std::strlen(p);
+        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\t')) n--;
+        if (n > sizeof s.tb_path - 1) n = sizeof s.tb_path - 1;
+        std::memcpy(s.tb_path, p, n);
+        s.tb_path[n] = '\0';
+    } else if (starts("cache")) {
+        int kbytes;
+        if (read_int(line, "cache", kbytes)) s.tb_cache = clamp(1024LL * kbytes, INT_MIN, INT_MAX);
+    } else if (starts("bookfile")) {
+        read_word(line, "bookfile", s.book_base);
+    } else if (starts("learning")) {
+        read_int(line, "learning", s.learning);
+    } else if (starts("learnfile")) {
+        read_word(line, "learnfile", program_name);
+    } else if (starts("addlrnfile")) {
+        if (learn_files_used < 10) {
+            char word[256] = "";
+            read_word(line, "addlrnfile", word);
+            if (word[0]) std::memcpy(s.add_learn_files[learn_files_used++], word, sizeof word);
+        }
+    } else if (starts("acceptoldlrn")) {
+        s.learn_version_check = contains("on") ? 0 : 1;
+    } else if (starts("log ")) {
+        s.log_enabled = contains("on") ? 1 : 0;
+    } else if (starts("logmode")) {
+        s.log_append = contains("append") ? 1 : 0;
+    } else if (starts("resign")) {
+        read_int(line, "resign", s.resign_threshold);
+    } else if (starts("knightvalue")) {
+        scale_piece(line, "knightvalue", KNIGHT);
+    } else if (starts("bishopvalue")) {
+        scale_piece(line, "bishopvalue", BISHOP);
+    } else if (starts("rookvalue")) {
+        scale_piece(line, "rookvalue", ROOK);
+    } else if (starts("queenvalue")) {
+        scale_piece(line, "queenvalue", QUEEN);
+    } else if (starts("kingsafety")) {
+        read_int(line, "kingsafety", s.kingsafety);
+        if (s.kingsafety < 0) s.kingsafety = 0;
+    } else if (starts("pawnshield")) {
+        read_int(line, "pawnshield", s.pawnshield);
+        if (s.pawnshield < 0) s.pawnshield = 0;
+    } else if (starts("sacrifices")) {
+        read_int(line, "sacrifices", s.sacrifices);
+        s.sacrifices = clamp(s.sacrifices, 0, 8);
+    } else if (starts("extensions")) {
+        read_int(line, "extensions", s.extensions);
+        if (s.extensions < 0) s.extensions = 0;
+    } else if (starts("extensionlimit")) {
+        read_int(line, "extensionlimit", s.extensionlimit);
+        if (s.extensionlimit < 0) s.extensionlimit = 0;
+    } else if (starts("iidmindepth")) {
+        read_plies(line, "iidmindepth", s.iidmindepth);
+    } else if (starts("scoutthreshold")) {
+        read_int(line, "scoutthreshold", s.scoutthreshold);
+    } else if (starts("easymove")) {
+        read_int(line, "easymove", s.easymove);
+        if (s.easymove < 0) s.easymove = 0;
+    } else if (starts("patzer ")) {
+        s.patzer = contains("on") ? 1 : 0;
+    } else if (starts("useotime")) {
+        read_int(line, "useotime", s.useotime);
+        s.useotime = clamp(s.useotime, 0, 200);
+    } else if (starts("variant")) {
+        if (contains("frc")) s.setup_variant = 3;
+    } else if (starts("etcmindepth")) {
+        read_plies(line, "etcmindepth", s.etcmindepth);
+    } else if (starts("blitzbase")) {
+        read_int(line, "blitzbase", s.blitzbase);
+        if (s.blitzbase < 1) s.blitzbase = 1;
+    } else if (starts("blitzmin")) {
+        read_int(line, "blitzmin", s.blitzmin);
+        if (s.blitzmin < 1) s.blitzmin = 1;
+    } else if (starts("bookhole")) {
+        read_int(line, "bookhole", s.bookhole);
+    }
+}
+
+// Reads one line of at most 511 characters without its newline; the rest of a
+// longer line is skipped, so that it is not read as a line of its own.
+// Returns 0 at the end of the file.
+static int read_line(std::FILE* file, char* line) {
+    int c, length = 0;
+    while ((c = std::fgetc(file)) != EOF && c != '\n')
+        if (length < SETUP_LINE_MAX) line[length++] = char(c);
+    line[length] = '\0';
+    return c != EOF || length > 0;
+}
+
+// Reads <base>.ini into engine_settings; prints at most one message, straight
+// to standard output, because the print queue does not run yet.
+void read_setup(const char* base) {
+    set_defaults();
+
+    std::string name = std::string(base ? base : "morvik") + ".ini";
+    std::FILE* file = std::fopen(name.c_str(), "r");
+    if (!file) {
+        std::printf("No setup file %s found, using defaults\n", name.c_str());
+        std::fflush(stdout);
+        return;
+    }
+
+    char line[SETUP_LINE_MAX + 1];
+    int learn_files_used = 0;
+    while (read_line(file, line)) {
+        char* cr = std::strchr(line, '\r');
+        if (cr) *cr = ' ';
+
+        if (line[0] == '#') continue;
+        if (std::strncmp(line, "end", 3) == 0) break;
+        apply_line(line, learn_files_used);
+    }
+    std::fclose(file);
+
+    // The two minor pieces never have the same value.
+    if (piece_value[BISHOP] == piece_value[KNIGHT]) {
+        piece_value[BISHOP]++;
+        root_piece_value[BISHOP]++;
+        see_value[BISHOP]++;
+    }
+}
