@@ -50,6 +50,15 @@ int child_repeats(u64 key) {
     return 0;
 }
 
+// Whether the node may try a null move: not in check, no threat, no table
+// veto, a normal window, off the first line, no double null, and more than
+// a knight of piece material on each side.
+int null_move_allowed(int was_in_check, int threat, int null_allowed, int beta) {
+    return !was_in_check && threat == 0 && fifty < 75 && !engine_settings.patzer && null_allowed &&
+           beta > -30000 && beta < 30000 && !first_line && !(ply >= 3 && two_nulls_before()) &&
+           piece_mat[EVAL_LIGHT] > piece_value[KNIGHT] && piece_mat[EVAL_DARK] > piece_value[KNIGHT];
+}
+
 // Tablebase result v as a score at the current ply.
 static int tb_score(int v) {
     if (v > 0) return 2 * v - ply - 32766;
@@ -159,9 +168,7 @@ int search(int alpha, int beta, int depth) {
     if (ply >= 63 || hply >= 799) return leaf(evaluate());
 
     // 9. Null move
-    if (!was_in_check && threat == 0 && fifty < 75 && !engine_settings.patzer && null_allowed &&
-        beta > -30000 && beta < 30000 && !first_line && !(ply >= 3 && two_nulls_before()) &&
-        piece_mat[EVAL_LIGHT] > piece_value[KNIGHT] && piece_mat[EVAL_DARK] > piece_value[KNIGHT]) {
+    if (null_move_allowed(was_in_check, threat, null_allowed, beta)) {
         int r = depth - 256 <= 2048 ? 512 : 768;
         if (piece_count - pawn_count < 5) r -= 256;
         const u32 saved_hash_move = hash_move;

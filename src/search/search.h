@@ -76,6 +76,8 @@ void run_test_suite(int seconds, const char* name);
 // Think driver (results in globals: best_move, expected_reply, root_score).
 void think();
 int select_ponder_move();
+// First aspiration window (-40000, beta1) and the widening after a fail high.
+void aspiration_window(int previous, int& beta1, int& widening);
 // Time management.
 void allocate_time();
 void check_time();
@@ -87,6 +89,7 @@ void store_pv(int d, int score);
 // Full-width search, null move and repetition rules.
 int search(int alpha, int beta, int depth);
 int is_repetition(int& count);
+int null_move_allowed(int was_in_check, int threat, int null_allowed, int beta);
 int child_repeats(u64 key);
 
 // Quiescence search with its own generator.

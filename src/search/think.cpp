@@ -95,12 +95,18 @@ static void consult_learning() {
     learn_probe_enabled = 1;
 }
 
+// Upper bound of the first window and the widening after a fail high.
+void aspiration_window(int previous, int& beta1, int& widening) {
+    const double x = std::max(100, std::abs(previous));
+    const int w1 = int(std::floor(30.0 * std::sqrt(x / 100.0)));
+    widening = int(std::floor(125.0 * std::sqrt(x / 100.0)));
+    beta1 = std::max(previous / 2, previous + w1);
+}
+
 // One iteration at depth d with the aspiration windows; returns its score.
 static int iterate(int d) {
-    const double x = std::max(100, std::abs(previous_score));
-    const int w1 = int(std::floor(30.0 * std::sqrt(x / 100.0)));
-    const int w2 = int(std::floor(125.0 * std::sqrt(x / 100.0)));
-    const int beta1 = std::max(previous_score / 2, previous_score + w1);
+    int beta1 = 0, w2 = 0;
+    aspiration_window(previous_score, beta1, w2);
     const int depth = d * 256 + 64;
     int score = search_root(-40000, beta1, depth);
     if (score >= beta1) {
