@@ -9,6 +9,7 @@
 #include "search/search.h"
 #include "search/thinking.h"
 #include "search/timeman.h"
+#include "shell/engine.h"
 
 // Swaps two root entries together with their records.
 static void swap_root(int i, int j) {
