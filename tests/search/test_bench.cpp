@@ -32,7 +32,9 @@ TEST_F(SearchTest, BenchNodeTotalIsTheSameOnEveryRun) {
     const long first = bench0();
     EXPECT_GT(first, 0);
     EXPECT_EQ(bench0(), first);
-    if (BENCH0_NODES != 0) EXPECT_EQ(first, BENCH0_NODES);
+    if (BENCH0_NODES != 0) {
+        EXPECT_EQ(first, BENCH0_NODES);
+    }
     const std::string out = console_text();
     EXPECT_NE(out.find("\n\nTest summary\n------------\n"), std::string::npos);
     EXPECT_NE(out.find("Total nodes=" + std::to_string(first) + "\n"), std::string::npos);
