@@ -27,8 +27,13 @@ constexpr int EMPTY = 0, PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QUEEN = 5, 
 
 constexpr int MAXPLY = 64;
 constexpr int MAX_GAME_PLIES = 800;
-constexpr int MOVE_STACK_SIZE = 6700;
 constexpr int MAX_MOVES = 218;  // most legal moves any chess position can have
+// Room for one generation of pseudo-legal moves; generation is refused when
+// the stack has less than this left.
+constexpr int GEN_RESERVE = 384;
+// 64 plies of 218 moves each fit, plus the reserve of the last generation.
+constexpr int MOVE_STACK_SIZE = MAXPLY * MAX_MOVES + GEN_RESERVE;
+constexpr int FEN_MAX_LENGTH = 255;
 
 // ---------------------------------------------------------------------------
 // Move word: from (bits 0-7), to (8-15), promotion (16-23), flags (24-31)
@@ -89,7 +94,7 @@ inline int king_phase[2]{};
 inline int checks_given[2]{};
 inline int side = WHITE, xside = BLACK;
 inline int ply{}, hply{};
-inline int first_move[MAXPLY + 1]{};
+inline int first_move[MAXPLY + 2]{};  // ply 0..64 and the end of the last list
 inline std::array<MoveEntry, MOVE_STACK_SIZE> move_stack{};
 inline std::array<HistoryRecord, MAX_GAME_PLIES> game_history{};
 inline int rep_table[4096]{};
@@ -170,6 +175,9 @@ inline void set_side(int colour) {
 }
 void rep_clear();
 void rep_rebuild();
+// Start-up of the board subsystem in its fixed order (phase limits when
+// unset, keys, geometry, attack tables, start position); for tools and tests.
+void board_startup();
 
 // ---------------------------------------------------------------------------
 // Set-up (setup.cpp)
@@ -197,6 +205,9 @@ void add_xray(int s, int to, u64& attackers);
 void generate_moves();
 void add_move(int from, int to, u32 flags);
 void add_promotions(int from, int to, u32 flags);
+// Rook square of a castling of `colour` whose path is clear (and, when
+// test_attacks is set, not attacked), or -1 when that castling is impossible.
+int castle_path(int colour, bool kingside, bool test_attacks);
 inline u64 enemy_pawn_attacks{};
 
 // ---------------------------------------------------------------------------
@@ -223,3 +234,5 @@ int find_move_text(const char* text);
 // ---------------------------------------------------------------------------
 int board_check();
 u64 perft(int depth);
+// Prints each ply-0 move with its subtree count; returns the total.
+u64 perft_divide(int depth);
