@@ -1,7 +1,102 @@
 // Static evaluation from the side to move's view.
+//
+// Terms are computed from White's view (positive favours White) and the
+// entry point turns the result round. Black's terms are the exact mirror of
+// White's: each per-colour routine runs on a View, the position as that
+// colour sees it with the board flipped top to bottom for Black, so one
+// piece of code serves both colours and the mirror symmetry holds by
+// construction.
 #pragma once
 
-int evaluate();
+#include <cstdint>
 
-// Positions scored by evaluate (shown in the statistics block).
-inline int eval_count = 0;
+#include "board/board.h"
+
+// ---------------------------------------------------------------------------
+// Pawn hash record: what the pawn scan learns about one pawn-and-king setup
+// ---------------------------------------------------------------------------
+struct PawnHashEntry {
+    u64 white_pawn_attacks;
+    u64 black_pawn_attacks;
+    u64 black_passer_square;  // where the white king must stand to catch Black's passers
+    u64 white_passer_square;  // where the black king must stand to catch White's passers
+    u64 weak_pawns;
+    std::uint32_t key_check;
+    std::int16_t white_shelter;
+    std::int16_t black_shelter;
+    std::int16_t score;
+    std::uint8_t valid;
+    std::int8_t colour_balance;
+    std::uint8_t passed[2];
+    std::uint8_t connected_passed[2];
+    std::uint8_t candidates[2];
+    std::uint8_t majority_candidates[2];
+    std::uint8_t doubled[2];
+    std::uint8_t isolated[2];
+    std::uint8_t outside_passers;  // bits 0/1 White queen/king side, 2/3 Black
+    std::uint8_t flags;            // bit 0: the kings stand on opposite wings
+};
+static_assert(sizeof(PawnHashEntry) == 72, "a pawn hash record is 72 bytes");
+
+// Current pawn record and pawn hash counters
+inline PawnHashEntry pawn_scratch{};
+inline PawnHashEntry* pawn_entry = &pawn_scratch;
+inline std::uint32_t pawn_probes = 0, pawn_hits = 0;
+
+// Results of evaluate_base for the piece evaluation of the same position
+inline int eval_material = 0;
+inline int shelter_white_term = 0, shelter_black_term = 0;
+inline int endgame_flag = 0;
+inline std::uint32_t eval_count = 0;
+
+// Working state of full_evaluation (attack maps, king pressure, mobility)
+inline u64 white_attacks = 0, black_attacks = 0;
+inline int white_king_attack = 0, black_king_attack = 0;
+inline int white_king_safety = 0, black_king_safety = 0;
+inline int white_mobility = 0, black_mobility = 0;
+// Attack-map snapshots [colour]: after the knights (pawns and knights) and
+// after the rooks (pawns, knights, bishops, rooks).
+inline u64 attacks_after_knights[2]{}, attacks_after_rooks[2]{};
+inline u64 white_king_escapes = 0, black_king_escapes = 0;
+
+// Sets left for the quiescence search (real squares, both colours)
+inline u64 pinned_pieces = 0, pinning_pieces = 0, discovered_check_candidates = 0;
+
+// Evaluation-only masks, White's view (Black reads them at flipped squares)
+inline u64 square_zone[64]{};      // rule-of-the-square region of a white pawn
+inline u64 big_square_zone[64]{};  // the same with one move more to go
+
+// ---------------------------------------------------------------------------
+// Entry, recogniser, material and pawns
+// ---------------------------------------------------------------------------
+// Builds the evaluation masks; start-up calls it after init_geometry.
+void init_eval_tables();
+int evaluate();
+int win_chances();
+int evaluate_material();
+int evaluate_base();
+int evaluate_pawns();
+PawnHashEntry* pawn_hash_probe(std::uint32_t key_lo, std::uint32_t key_hi);
+void pawn_hash_store(const PawnHashEntry* record, std::uint32_t key_lo, std::uint32_t key_hi);
+void evaluate_white_pawns();
+void evaluate_black_pawns();
+int king_shelter(int colour, int king_sq);
+int shelter_file(int colour, int file);
+int trapped_bishops();
+
+// ---------------------------------------------------------------------------
+// Pieces, kings, pawn terms, passed pawns
+// ---------------------------------------------------------------------------
+int full_evaluation(int base);
+int white_pawn_terms();
+int black_pawn_terms();
+int opposition_white();
+int opposition_black();
+int white_pawn_moves();
+int black_pawn_moves();
+int passed_pawns();
+int pawnless_mate();
+
+// Static exchange of moving the man on from to to (promotion code or 0),
+// from the mover's side, with pinned men held back; -987 for a pinned mover.
+int exchange_with_pins(int from, int to, int promotion, u64 pinned, u64 pinning);

@@ -12,22 +12,8 @@ inline void store_here(int score, int draft, u32 move, int bound, int threat) {
     hash_store(score, draft, u32(Hashkey), u32(Hashkey >> 32), move, bound, threat);
 }
 
-// Draft of an entry weakened by half a ply per game ply since it was written.
-inline int effective_draft(const HashEntry* h) {
-    int now = hash_age, age = h->age;
-    int d;
-    if (now >= age)
-        d = h->draft - 128 * (now - age);
-    else if (age <= now + 10)
-        d = h->draft;
-    else
-        d = h->draft - 128 * (now + 256 - age);
-    return d < 0 ? 0 : d;
-}
+// Draft of an entry as the current search sees it.
+inline int effective_draft(const HashEntry* h) { return hash_effective_draft(h); }
 
 // Converts a stored score to the current ply (mates are stored relative to the entry).
-inline int score_from_table(int s) {
-    if (s > MATE_THRESHOLD) return s - ply;
-    if (s < -MATE_THRESHOLD) return s + ply;
-    return s;
-}
+inline int score_from_table(int s) { return hash_score_to_node(s); }

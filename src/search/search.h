@@ -5,9 +5,9 @@
 
 #include "board/board.h"
 
-// Score conventions: side to move's view, mates relative to the root ply.
+// Score conventions: side to move's view; being mated at ply p scores -MATE + p
+// (the mate threshold of 30000 is declared with the table).
 constexpr int MATE = 32767;
-constexpr int MATE_THRESHOLD = 30000;
 
 // Killers and history (cleared at the start of every search).
 inline u32 killer1[MAXPLY]{}, killer2[MAXPLY]{};

@@ -27,7 +27,7 @@ static void reset_counters() {
     learn_probes = learn_hits = 0;
     hash_probes = hash_hits = 0;
     pawn_probes = pawn_hits = 0;
-    eval_count = eval_cutoffs = 0;
+    eval_count = 0;
 }
 
 // Empties the search memory: history, killers, root records, variation.

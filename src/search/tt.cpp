@@ -1,9 +1,226 @@
+// Transposition table: sizing, clearing, probe and the two-slot store; and
+// the memory of the pawn hash.
 #include "search/tt.h"
 
-// Placeholder until the transposition table lands.
-void hash_clear() {}
-void hash_new_search() {}
-void hash_alloc_all() {}
-int hash_set_size(int) { return 1; }
-int pawn_hash_set_size(int) { return 1; }
-void hash_free() {}
+#include <cstdlib>
+#include <new>
+
+#include "board/board.h"
+#include "shell/output.h"
+#include "shell/settings.h"
+
+// Prints the message pair of a failed sizing and ends the engine.
+[[noreturn]] static void hash_fatal(const char* text, int minimum) {
+    if (minimum > 0)
+        print_message(OUT_USER, 1, 0, text, minimum);
+    else
+        print_message(OUT_USER, 1, 0, "%s", text);
+    print_message(OUT_USER, 1, 1, "Exiting ...\n");
+    std::exit(1);
+}
+
+// Largest power of two n (at least 2 for the table) with n * size <= kbytes * 1024.
+std::uint32_t hash_entries_for(int kbytes, int record_size) {
+    const std::uint64_t bytes = std::uint64_t(kbytes) * 1024;
+    std::uint64_t n = 1;
+    while ((n * 2) * std::uint64_t(record_size) <= bytes && n < (std::uint64_t(1) << 31)) n *= 2;
+    return std::uint32_t(n);
+}
+
+// Marks every table entry empty.
+static void clear_table() {
+    for (std::uint32_t i = 0; i < hash_entries; i++) {
+        hash_table[i] = HashEntry{};
+        hash_table[i].draft = -1;
+        hash_table[i].age = 255;
+    }
+}
+
+// Clears the valid byte of every pawn hash record.
+static void clear_pawn_table() {
+    for (std::uint32_t i = 0; i < pawn_hash_entries; i++) pawn_hash_table[i].valid = 0;
+}
+
+int hash_set_size(int kbytes) {
+    // 1. Minimum size
+    if (kbytes < HASH_MIN_KBYTES) {
+        hash_entries = 0;
+        hash_fatal("Transposition Hashtables require at least %d kbytes\n", HASH_MIN_KBYTES);
+    }
+    // 2. Power of two that fits
+    std::uint32_t n = hash_entries_for(kbytes, sizeof(HashEntry));
+    if (n < 2) n = 2;
+    // 3. Release and allocate
+    delete[] hash_table;
+    hash_table = new (std::nothrow) HashEntry[n];
+    if (hash_table == nullptr) {
+        hash_entries = 0;
+        hash_fatal("No hashtables: Memory allocation failed\n", 0);
+    }
+    hash_entries = n;
+    // 4. Empty entries
+    clear_table();
+    // 5. Report
+    print_message(OUT_USER, 1, 0, "Transposition Hashtables set to %ld kbytes\n",
+                  long(std::uint64_t(hash_entries) * sizeof(HashEntry) / 1024));
+    // 6. Mask, age, counters
+    hash_mask = hash_entries - 2;
+    hash_age = 0;
+    hash_probes = hash_hits = 0;
+    return 1;
+}
+
+int pawn_hash_set_size(int kbytes) {
+    if (kbytes < PAWN_HASH_MIN_KBYTES) {
+        pawn_hash_entries = 0;
+        hash_fatal("Pawn Evaluation Hashtables require at least %d kbytes\n", PAWN_HASH_MIN_KBYTES);
+    }
+    std::uint32_t n = hash_entries_for(kbytes, sizeof(PawnHashEntry));
+    delete[] pawn_hash_table;
+    pawn_hash_table = new (std::nothrow) PawnHashEntry[n];
+    if (pawn_hash_table == nullptr) {
+        pawn_hash_entries = 0;
+        hash_fatal("No pawnhashtables: Malloc failed\n", 0);
+    }
+    pawn_hash_entries = n;
+    pawn_hash_mask = n - 1;
+    clear_pawn_table();
+    pawn_probes = pawn_hits = 0;
+    pawn_entry = &pawn_scratch;
+    print_message(OUT_USER, 1, 0, "Pawn Evaluation Hashtables set to %ld kbytes\n",
+                  long(std::uint64_t(n) * sizeof(PawnHashEntry) / 1024));
+    return 1;
+}
+
+void hash_alloc_all() {
+    hash_table = nullptr;
+    pawn_hash_table = nullptr;
+    hash_set_size(engine_settings.hash);
+    pawn_hash_set_size(engine_settings.shash);
+}
+
+void hash_clear() {
+    log_debug(0, "Resetting hash\n");
+    hash_age = 0;
+    clear_pawn_table();
+    clear_table();
+}
+
+void hash_new_search() {
+    hash_age = std::uint8_t(hply & 0xFF);
+    hash_probes = hash_hits = 0;
+}
+
+void hash_free() {
+    delete[] hash_table;
+    hash_table = nullptr;
+    hash_entries = 0;
+    delete[] pawn_hash_table;
+    pawn_hash_table = nullptr;
+    pawn_hash_entries = 0;
+    pawn_entry = &pawn_scratch;
+}
+
+// Index of slot 0 of the bucket for the key and the side to move.
+static std::uint32_t bucket_of(std::uint32_t key_lo) {
+    return (side < 0 ? ~key_lo : key_lo) & hash_mask;
+}
+
+static bool holds(const HashEntry& e, std::uint32_t key_lo, std::uint32_t key_hi) {
+    return e.key_lo == key_lo && e.key_hi == key_hi;
+}
+
+HashEntry* hash_probe(std::uint32_t key_lo, std::uint32_t key_hi) {
+    hash_probes++;
+    if (hash_entries < 2) return nullptr;
+    HashEntry* slot0 = &hash_table[bucket_of(key_lo)];
+    if (slot0->draft < 0) return nullptr;
+    if (holds(*slot0, key_lo, key_hi)) {
+        hash_hits++;
+        return slot0;
+    }
+    HashEntry* slot1 = slot0 + 1;
+    if (slot1->draft < 0) return nullptr;
+    if (holds(*slot1, key_lo, key_hi)) {
+        hash_hits++;
+        return slot1;
+    }
+    return nullptr;
+}
+
+// Fills a chosen slot: mate conversion, move keeping, key, draft, age, flags.
+static void write_slot(HashEntry* e, int score, int draft, std::uint32_t key_lo,
+                       std::uint32_t key_hi, std::uint32_t move, int bound, int threat,
+                       bool root) {
+    int stored = score;
+    int b = bound;
+    if (score < -MATE_THRESHOLD) {
+        stored = score - ply;
+        if (bound == BOUND_EXACT && stored - (draft >> 8) <= -32767) b = BOUND_SOLVED;
+    } else if (score > MATE_THRESHOLD) {
+        stored = score + ply;
+        if (bound == BOUND_EXACT && stored + (draft >> 8) >= 32767) b = BOUND_SOLVED;
+    }
+    // The root store keeps the move without asking whether the slot is in use.
+    const bool same = (root || e->draft >= 0) && holds(*e, key_lo, key_hi);
+    if (!(move == 0 && same)) e->move = move;
+    e->score = std::int16_t(stored);
+    e->bound = b;
+    e->key_lo = key_lo;
+    e->key_hi = key_hi;
+    e->draft = std::int16_t(draft);
+    e->age = hash_age;
+    e->flags = threat ? FLAG_MATE_THREAT : 0;
+}
+
+// Moves slot 0 down into slot 1 when it holds another position.
+static void push_down(HashEntry* slot0, std::uint32_t key_lo, std::uint32_t key_hi) {
+    if (slot0->draft >= 0 && !holds(*slot0, key_lo, key_hi)) slot0[1] = slot0[0];
+}
+
+void hash_store(int score, int draft, std::uint32_t key_lo, std::uint32_t key_hi,
+                std::uint32_t move, int bound, int threat) {
+    // 1. Out-of-range scores are not stored
+    if (score > HASH_SCORE_LIMIT || score < -HASH_SCORE_LIMIT) return;
+    if (hash_entries < 2) return;
+    HashEntry* slot0 = &hash_table[bucket_of(key_lo)];
+    // 2. Choose the slot
+    const int d0 = slot0->draft;
+    if (d0 >= draft && slot0->age == hash_age) {
+        const bool gives_way =
+            d0 == draft && (slot0->bound == BOUND_LOWER || slot0->bound == BOUND_UPPER ||
+                            (slot0->bound == BOUND_EXACT && bound == BOUND_EXACT));
+        if (!gives_way) {
+            if (holds(*slot0, key_lo, key_hi)) return;
+            write_slot(slot0 + 1, score, draft, key_lo, key_hi, move, bound, threat, false);
+            return;
+        }
+    }
+    push_down(slot0, key_lo, key_hi);
+    write_slot(slot0, score, draft, key_lo, key_hi, move, bound, threat, false);
+}
+
+void hash_store_root(int score, int draft, std::uint32_t key_lo, std::uint32_t key_hi,
+                     std::uint32_t move, int bound, int threat) {
+    if (score > HASH_SCORE_LIMIT || score < -HASH_SCORE_LIMIT) return;
+    if (hash_entries < 2) return;
+    HashEntry* slot0 = &hash_table[bucket_of(key_lo)];
+    push_down(slot0, key_lo, key_hi);
+    write_slot(slot0, score, draft, key_lo, key_hi, move, bound, threat, true);
+}
+
+int hash_effective_draft(const HashEntry* entry) {
+    const int now = hash_age, then = entry->age;
+    int d = entry->draft;
+    if (now >= then)
+        d -= 128 * (now - then);
+    else if (then > now + 10)
+        d -= 128 * (now + 256 - then);
+    return d < 0 ? 0 : d;
+}
+
+int hash_score_to_node(int score) {
+    if (score > MATE_THRESHOLD) return score - ply;
+    if (score < -MATE_THRESHOLD) return score + ply;
+    return score;
+}

@@ -1,14 +1,71 @@
 // Transposition table and pawn-hash memory.
+//
+// The table is one array of 24-byte entries used in buckets of two: slot 0
+// takes every new position, slot 1 keeps what slot 0 displaced or refused to
+// give way to. The bucket index is the low key word, complemented when Black
+// is to move, so the two sides of one placement never meet. Mate scores are
+// stored relative to the entry's own position and converted back by readers.
 #pragma once
 
+#include <cstdint>
+
+#include "eval/eval.h"
+
+constexpr int BOUND_SOLVED = 0, BOUND_EXACT = 1, BOUND_LOWER = 2, BOUND_UPPER = 3;
+constexpr std::uint8_t FLAG_MATE_THREAT = 0x10;
+constexpr int HASH_MIN_KBYTES = 256;
+constexpr int PAWN_HASH_MIN_KBYTES = 10;
+constexpr int MATE_THRESHOLD = 30000;
+constexpr int HASH_SCORE_LIMIT = 35000;
+
+struct HashEntry {
+    std::uint32_t key_lo;
+    std::uint32_t key_hi;
+    std::uint32_t move;
+    std::uint8_t age;
+    std::uint8_t flags;
+    std::uint8_t spare[2];
+    std::int32_t bound;
+    std::int16_t draft;  // 1/256 ply; -1 marks an empty slot
+    std::int16_t score;
+};
+static_assert(sizeof(HashEntry) == 24, "a table entry is 24 bytes");
+
+// Transposition table state
+inline HashEntry* hash_table = nullptr;
+inline std::uint32_t hash_entries = 0;
+inline std::uint32_t hash_mask = 0;
+inline std::uint8_t hash_age = 0;
+inline std::uint32_t hash_probes = 0, hash_hits = 0;
+
+// Pawn hash memory (records and probe/store belong to the evaluation)
+inline PawnHashEntry* pawn_hash_table = nullptr;
+inline std::uint32_t pawn_hash_entries = 0;
+inline std::uint32_t pawn_hash_mask = 0;
+
+// Start-up: sizes both tables from engine_settings; exits on failure.
+void hash_alloc_all();
+// Resizes the transposition table to kbytes; below the minimum the engine ends.
+int hash_set_size(int kbytes);
+// Resizes the pawn hash to kbytes; below the minimum the engine ends.
+int pawn_hash_set_size(int kbytes);
+// Number of entries a table of kbytes holds (largest power of two that fits).
+std::uint32_t hash_entries_for(int kbytes, int record_size);
 // Empties the transposition table and the pawn hash.
 void hash_clear();
+// Stamps a new search with the age of the game ply.
 void hash_new_search();
-
-// Table sizes and counters (sizes in kbytes; a size that cannot be had ends the engine).
-inline int hash_probes = 0, hash_hits = 0;
-inline int pawn_probes = 0, pawn_hits = 0;
-void hash_alloc_all();
-int hash_set_size(int kbytes);
-int pawn_hash_set_size(int kbytes);
+// Frees both tables.
 void hash_free();
+// The entry of the position with the given key and the side to move, or null.
+HashEntry* hash_probe(std::uint32_t key_lo, std::uint32_t key_hi);
+// Remembers a search result with the two-slot replacement.
+void hash_store(int score, int draft, std::uint32_t key_lo, std::uint32_t key_hi,
+                std::uint32_t move, int bound, int threat);
+// Remembers the root result: always slot 0.
+void hash_store_root(int score, int draft, std::uint32_t key_lo, std::uint32_t key_hi,
+                     std::uint32_t move, int bound, int threat);
+// Draft of an entry as seen by the current search (older entries count less).
+int hash_effective_draft(const HashEntry* entry);
+// Converts a stored score back to the view of a node at the current ply.
+int hash_score_to_node(int score);

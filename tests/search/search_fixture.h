@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "eval/eval.h"
 #include "interface/protocol.h"
 #include "search/search.h"
 #include "search/timeman.h"
@@ -15,6 +16,18 @@
 #include "shell/engine.h"
 #include "shell/output.h"
 #include "shell/settings.h"
+
+// Path of a reference file: ../shared beside the project, or one level
+// further up when the project is a worktree in a folder of its own.
+inline std::string shared_file(const std::string& name) {
+    const std::string places[] = {MORVIK_SHARED_DIR, std::string(MORVIK_SOURCE_DIR) + "/../../shared"};
+    for (const std::string& dir : places)
+        if (std::FILE* f = std::fopen((dir + "/" + name).c_str(), "r")) {
+            std::fclose(f);
+            return dir + "/" + name;
+        }
+    return places[0] + "/" + name;
+}
 
 // Console text of the engine goes here; read it with console_text().
 inline std::FILE* test_console = nullptr;
@@ -36,6 +49,7 @@ inline void engine_init_once() {
     init_zobrist();
     hash_alloc_all();
     init_geometry();
+    init_eval_tables();
     init_attacks();
     new_game();
 }

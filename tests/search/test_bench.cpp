@@ -57,7 +57,7 @@ TEST_F(SearchTest, TestSuiteJudgesAndSummarises) {
     console_clear();
     run_test_suite(2, path.c_str());
     const std::string out = console_text();
-    EXPECT_NE(out.find("Three mates\n" + std::string(70, '=') + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Three mates \n" + std::string(70, '=') + "\n"), std::string::npos) << out;  // "\r" became a blank
     EXPECT_NE(out.find("solution d5e6 \n"), std::string::npos) << out;
     EXPECT_NE(out.find("Move played: d5e6 ----------------------> solution correct (1/1).\n"), std::string::npos)
         << out;

@@ -1,4 +1,0 @@
-#include "eval/eval.h"
-
-// Placeholder until the evaluation lands.
-int evaluate() { return 0; }
