@@ -83,6 +83,13 @@ static int ponder_hit() {
     allocate_time();
     start_time = clock_ms();
     print_message(OUT_LOG, 1, 1, "New start_time=%d\n", int(start_time));
+    if (first_root_move_pending) {
+        first_root_move_pending = 0;
+        time_extension_armed = 0;
+    }
+    // Time already spent pondering may be enough: end at the next clock check.
+    const long t = last_iteration_end;
+    if ((easy_move_candidate && t > easy_stop_time) || t > min_stop_time) max_stop_time = t;
     return 0;
 }
 
