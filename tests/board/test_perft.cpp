@@ -24,7 +24,7 @@ constexpr u64 SMALLEST_ROW_CAP = 4000000;  // a position's smallest row up to th
 constexpr int DEEP960_EVERY = 48;          // these 960 positions also at depth 4
 #else
 constexpr u64 ROW_CAP = 100000;
-constexpr u64 SMALLEST_ROW_CAP = 1500000;
+constexpr u64 SMALLEST_ROW_CAP = 700000;
 constexpr int DEEP960_EVERY = 960;
 #endif
 

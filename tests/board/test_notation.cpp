@@ -1,0 +1,130 @@
+// Move texts: coordinate (with castling for the outside world), long and
+// standard algebraic forms, parsing, and lookup in the ply-0 list.
+#include <gtest/gtest.h>
+
+#include "board_util.h"
+#include "interface/protocol.h"
+
+TEST(Notation, CastlingTexts) {
+    struct Case {
+        int colour, var;
+        u32 move;
+        const char* text;
+    } cases[] = {
+        {WHITE, VARIANT_NORMAL, word("h1h1", F_CASTLE), "e1g1"}, {BLACK, VARIANT_NORMAL, word("h1h1", F_CASTLE), "e8g8"},
+        {WHITE, VARIANT_NORMAL, word("a1a1", F_CASTLE), "e1c1"}, {BLACK, VARIANT_NORMAL, word("a1a1", F_CASTLE), "e8c8"},
+        {WHITE, VARIANT_FRC, word("h1h1", F_CASTLE), "O-O"},     {BLACK, VARIANT_FRC, word("a1a1", F_CASTLE), "O-O-O"},
+        {WHITE, VARIANT_NORMAL, word("e7e8", F_PAWN | F_PROMO, ROOK), "e7e8r"},
+        {WHITE, VARIANT_NORMAL, word("e5d6", 0x15), "e5d6"},
+        {WHITE, VARIANT_NORMAL, NULLMOVE, "null"},
+    };
+    int saved_side = side;
+    for (const Case& c : cases) {
+        side = c.colour;
+        variant = c.var;
+        EXPECT_STREQ(move_to_text(c.move), c.text);
+    }
+    side = saved_side;
+    variant = VARIANT_NORMAL;
+}
+
+TEST(Notation, StandardAlgebraic) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        const char* san;
+    } cases[] = {
+        {"4k3/8/8/8/8/5N2/8/1N2K3 w - -", "b1d2", "Nbd2"},
+        {"4k3/8/8/8/8/5N2/8/1N2K3 w - -", "f3d2", "Nfd2"},
+        {"4k3/8/8/R7/8/8/8/R3K3 w - -", "a1a3", "R1a3"},
+        {"4k3/8/8/R7/8/8/8/R3K3 w - -", "a5a3", "R5a3"},
+        {"6k1/8/8/Q7/8/8/8/Q3Q1K1 w - -", "a1e5", "Qa1e5"},
+        {"6k1/8/8/Q7/8/8/8/Q3Q1K1 w - -", "e1e5", "Qee5"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", "e5d6", "exd6ep"},
+        {"3rk3/4P3/8/8/8/8/8/4K3 w - -", "e7d8q", "exd8=Q"}, {"3rk3/4P3/8/8/8/8/8/4K3 w - -", "e7d8n", "exd8=N"},
+        {"4k3/8/8/8/8/8/8/4K3 w - -", "e1d2", "Kd2"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "h1h1", "O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "a1a1", "O-O-O"},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", "e1c1", "O-O-O"},
+    };
+    for (const Case& c : cases) {
+        must_setboard(c.fen);
+        int i = find_move(u32(parse_move_text(c.move)));
+        ASSERT_GE(i, 0) << c.fen << " " << c.move;
+        EXPECT_STREQ(move_to_san(move_stack[i].move), c.san) << c.fen;
+    }
+    // An empty origin square appends XXX to the text left in the buffer.
+    must_setboard("4k3/8/8/8/8/8/8/4K3 w - -");
+    move_to_text(word("e2e4", 0));
+    EXPECT_STREQ(move_to_san(word("e2e4", 0)), "e2e4XXX");
+}
+
+TEST(Notation, LongAlgebraic) {
+    must_setboard("3rk3/4P3/8/8/8/8/8/4K1N1 w - -");
+    u32 knight = word("g1f3", 0);
+    ASSERT_EQ(make_move(knight), 1);
+    EXPECT_STREQ(move_to_long_text(knight), "Ng1-f3");
+    unmake_move();
+    u32 promotion = word("e7d8", F_PAWN | F_CAPTURE | F_PROMO, QUEEN);
+    ASSERT_EQ(make_move(promotion), 1);
+    EXPECT_STREQ(move_to_long_text(promotion), "e7xd8Q");
+    unmake_move();
+    EXPECT_STREQ(move_to_long_text(word("h1h1", F_CASTLE)), "O-O");
+    EXPECT_STREQ(move_to_long_text(word("a1a1", F_CASTLE)), "O-O-O");
+}
+
+TEST(Notation, ParseMoveText) {
+    struct Case {
+        const char* text;
+        int result;
+    } cases[] = {
+        {"e2e4", int(word("e2e4", 0))},
+        {"e7e8Q", int(word("e7e8", 0, QUEEN))},
+        {"e7e8n", int(word("e7e8", 0, KNIGHT))},
+        {"e7e8x", 0},
+        {"a9a1", 0},
+        {"e2", -1},
+        {"e2e4e4", -1},
+        {"", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse_move_text(c.text), c.result) << c.text;
+}
+
+TEST(Notation, FindMove) {
+    must_setboard("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+    int i = find_move(u32(parse_move_text("e1g1")));
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(move_stack[i].move, word("h1h1", F_CASTLE));
+    i = find_move(u32(parse_move_text("e1c1")));
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(move_stack[i].move, word("a1a1", F_CASTLE));
+    EXPECT_EQ(find_move(u32(parse_move_text("e1e3"))), -1);
+    // Fischer Random: with the king on b1, e1g1 is the rook's move, not castling.
+    must_setboard("1k5r/8/8/8/8/8/8/1K2R2R w K -");
+    i = find_move(u32(parse_move_text("e1g1")));
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(move_stack[i].move, word("e1g1", 0));
+    must_setboard("1k5r/8/8/8/8/8/8/1K5R w K -");
+    variant = VARIANT_FRC;
+    i = find_move(word("h1h1", 0));
+    ASSERT_GE(i, 0);
+    EXPECT_STREQ(move_to_text(move_stack[i].move), "O-O");
+    variant = VARIANT_NORMAL;
+}
+
+TEST(Notation, FindMoveText) {
+    must_setboard("k7/4P3/8/8/8/8/8/4K3 w - -");
+    int q = find_move_text("e7e8");
+    ASSERT_GE(q, 0);
+    EXPECT_EQ(move_promo(move_stack[q].move), QUEEN);
+    int n = find_move_text("e7e8n");
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(move_promo(move_stack[n].move), KNIGHT);
+    EXPECT_EQ(move_promo(move_stack[find_move_text("e7e8r")].move), ROOK);
+    EXPECT_EQ(move_promo(move_stack[find_move_text("e7e8")].move), QUEEN);  // the list is unchanged
+    EXPECT_EQ(find_move_text("e1g1"), -1);
+    EXPECT_EQ(find_move_text("e1"), -1);
+    must_setboard("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+    EXPECT_EQ(find_move_text("e1g1"), -1);  // no castling aliases here
+    EXPECT_GE(find_move_text("h1h1"), 0);
+}
