@@ -111,3 +111,7 @@ inline u64& king_escapes_of(int c) { return c ? black_king_escapes : white_king_
 
 // Score of the pieces of both colours (White's view); fills the attack maps.
 int evaluate_pieces();
+// Bishop pair, or a single bishop against its pawns' colour (White's view).
+int bishop_pair_terms();
+// Pulls drawish endgame scores towards zero (White's view).
+int endgame_scaling(int r);

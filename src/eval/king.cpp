@@ -124,7 +124,7 @@ static int rook_pawn_view(const View& v, int r) {
 }
 
 // Endgame scaling of the result r (White's view).
-static int endgame_scaling(int r) {
+int endgame_scaling(int r) {
     const int PW = piece_mat[EVAL_LIGHT], PB = piece_mat[EVAL_DARK];
     const int P = piece_value[PAWN], Q = piece_value[QUEEN], B = piece_value[BISHOP];
     const int WP = std::popcount(Whitepawns), BP = std::popcount(Blackpawns);

@@ -141,7 +141,7 @@ static int eval_bishops(const View& v) {
 }
 
 // Bishop pair, or a single bishop against the colour of the pawns (White's view).
-static int bishop_pair_terms() {
+int bishop_pair_terms() {
     int s = 0;
     const int cb = pawn_entry->colour_balance;
     const int wb = std::popcount(Whitebishops), bb = std::popcount(Blackbishops);
