@@ -94,6 +94,9 @@ check "analyze, a move while analysing, exit" $'analyze\ne2e4\nexit\nd\nquit\n' 
 
 check "quit while analysing" $'analyze\nquit\n' status:0 "log:Normal Termination"
 
+check "level with a decimal increment gives a 15-second clock" $'level 0 0:15 0.1\ngo\n?\nquit\n' status:0 \
+    "want:Time Remaining:           15000" "not:Error"
+
 # The prompt shows when the engine waits for input.
 CASE="prompt after start-up"
 CASES=$((CASES + 1))
