@@ -282,3 +282,32 @@ TEST_F(GameTest, PgnOfEmptyGameAndOfSetUpPosition) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GameTest, SideChangeDropsEnPassantAndRecomputesCheck) {
+    // After e2e4 a black pawn on d4 could take en passant; with White to move
+    // again that square means nothing and must not reach the move list.
+    setboard("4k3/8/8/8/3p4/8/4P3/4K3 w - -");
+    play({"e2e4"});
+    ASSERT_GT(ep_square, 0);
+    handle_white();
+    EXPECT_EQ(side, WHITE);
+    EXPECT_EQ(ep_square, -1);
+    u64 key = 0, pawn_key = 0;
+    compute_keys(key, pawn_key, castle_flags, ep_square);
+    EXPECT_EQ(Hashkey, key);
+    for (int i = first_move[0]; i < first_move[1]; i++) EXPECT_FALSE(move_flags(move_stack[i].move) & F_EP);
+    EXPECT_EQ(board_check(), 0);
+
+    // Black given the move while its king is attacked: a move that ignores the check is refused.
+    setboard("4k3/p7/8/8/8/8/8/4R1K1 w - -");
+    handle_black();
+    EXPECT_EQ(in_check, 1);
+    output();
+    play({"a7a6"});
+    EXPECT_NE(output().find("a7a6 - Move is illegal"), std::string::npos);
+    EXPECT_EQ(hply, 0);
+}
+
+}  // namespace

@@ -13,6 +13,10 @@ check "fritz logs only black, go, level and ponder" $'fritz\nforce\nlevel 40 5 0
     "log:Responding to command: level" "log:Responding to command: black" \
     "nolog:Responding to command: white" "nolog:Responding to command: quit"
 
+check "fritz: quit inside edit mode abandons the edit and keeps the engine" \
+    $'fritz\nedit\n#\nKe4\nquit\nforce\ne2e4\nlevel 40 5 0\nquit\n' status:0 \
+    "not:Error" "not:Moved a piece" "log:Responding to command: level"
+
 PGN_FILE="$WORK/game.pgn"
 # Twenty-one plies with both castlings and an en passant capture.
 GAME=$'force\ne2e4\nd7d5\ne4e5\nf7f5\ne5f6\ng8f6\ng1f3\nc8e6\nf1e2\nb8c6\nO-O\nd8d7\nd2d3\nO-O-O\nb1c3\nh7h6\nc1e3\ng7g5\nd1d2\nf8g7\na2a3\n'
