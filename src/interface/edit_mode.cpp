@@ -1,7 +1,5 @@
 // Board edit mode: men are placed and removed square by square, then the
 // position is checked and accepted with ".".
-#include <cstring>
-
 #include "board/board.h"
 #include "interface/command.h"
 #include "interface/processors.h"
@@ -10,12 +8,6 @@
 #include "shell/output.h"
 
 static int state_before_edit = STATE_IDLE;
-// The board as it was on entering edit mode, restored when the edit is abandoned.
-static int board_before_edit[64];
-static std::uint8_t castle_before_edit;
-static int ep_before_edit;
-// Set once "." has derived a position from the edited board.
-static int position_rebuilt;
 
 // Enters edit mode and runs its command loop until the mode is left.
 int edit_mode(unsigned dialect) {
@@ -23,10 +15,6 @@ int edit_mode(unsigned dialect) {
     take_command();
     edit_color = WHITE;
     state_before_edit = engine_state;
-    std::memcpy(board_before_edit, board, sizeof board);
-    castle_before_edit = castle_flags;
-    ep_before_edit = ep_square;
-    position_rebuilt = 0;
     engine_state = STATE_EDIT;
     while (engine_state == STATE_EDIT) {
         wait_for_command(1);
@@ -73,7 +61,6 @@ int edit_command(Command* cmd, unsigned dialect) {
                 print_message(OUT_LOG, 1, 0,
                               "Responding to command: . (checking position and leaving edit mode)\n");
             take_command();
-            position_rebuilt = 1;
             ep_square = -1;
             castle_flags = std::uint8_t(castling_from_placement());
             position_finish();
@@ -86,16 +73,10 @@ int edit_command(Command* cmd, unsigned dialect) {
             }
             return 1;
         case CMD_QUIT:
-            // Abandoned edit: the position on the board stays the one before "edit".
-            std::memcpy(board, board_before_edit, sizeof board);
-            if (position_rebuilt) {
-                castle_flags = castle_before_edit;
-                ep_square = ep_before_edit;
-                position_finish();
-                generate_moves();
-            }
+            // The record stays in the ring in every dialect, so the engine then
+            // stops: no input is read after "quit", and an engine that only left
+            // edit mode would wait for ever.
             engine_state = state_before_edit;
-            if (dialect == DIALECT_FRITZ) take_command();
             return 1;
         default:
             break;

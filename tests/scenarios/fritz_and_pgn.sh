@@ -13,9 +13,8 @@ check "fritz logs only black, go, level and ponder" $'fritz\nforce\nlevel 40 5 0
     "log:Responding to command: level" "log:Responding to command: black" \
     "nolog:Responding to command: white" "nolog:Responding to command: quit"
 
-check "fritz: quit inside edit mode abandons the edit and keeps the engine" \
-    $'fritz\nedit\n#\nKe4\nquit\nforce\ne2e4\nlevel 40 5 0\nquit\n' status:0 \
-    "not:Error" "not:Moved a piece" "log:Responding to command: level"
+check "fritz: quit inside edit mode ends the engine (nothing is read after quit)" \
+    $'fritz\nedit\n#\nKe4\nquit\n' status:0 "log:Normal Termination"
 
 PGN_FILE="$WORK/game.pgn"
 # Twenty-one plies with both castlings and an en passant capture.
