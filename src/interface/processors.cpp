@@ -150,9 +150,7 @@ void fritz_ponder(const Command* cmd) {
         engine_state = STATE_PONDER;
         ply = 0;
         generate_moves();
-        depth_limit = 64;
-        start_time = clock_ms();
-        easy_stop_time = min_stop_time = max_stop_time = start_time + UNLIMITED_MS;
+        set_unlimited_search();
     } else {
         pondered_move = 0;
         report_error("ponder", "Pondermove not possible");

@@ -11,10 +11,6 @@ constexpr int STATE_IDLE = 0, STATE_EDIT = 1, STATE_ANALYZE = 2, STATE_ANALYZE_C
 inline constexpr char version_string[] = "1.0";
 inline constexpr char date_string[] = "Dec 15 2026";
 
-// Stop times of searches without a clock (pondering, analysis) lie this far
-// after their start: they are never reached.
-constexpr long UNLIMITED_MS = 1L << 30;
-
 // Mode and sides (main thread only).
 inline int engine_state = STATE_IDLE;
 inline int computer_side = -1;
@@ -52,5 +48,7 @@ void decide_resign_and_draw();
 void complete_own_move();
 // Charges the engine's clock for the move just played.
 void charge_clock();
+// Depth limit 64 and stop times that are never reached, from now on.
+void set_unlimited_search();
 // Main thread: returns once a command record is pending (clears the event first).
 void wait_for_command(int with_prompt);

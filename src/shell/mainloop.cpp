@@ -15,6 +15,10 @@
 #include "shell/platform.h"
 #include "shell/settings.h"
 
+// Stop times of searches without a clock lie this far after their start:
+// they are never reached.
+constexpr long UNLIMITED_MS = 1L << 30;
+
 // The console prompt: side and move number while idle, "E> " in edit mode.
 void show_prompt() {
     if (protocol != PROTOCOL_CONSOLE) return;
@@ -89,8 +93,8 @@ void complete_own_move() {
     check_game_end();
 }
 
-// Search settings of a search without a clock.
-static void set_unlimited_search() {
+// Search settings of a search without a clock (pondering, analysis).
+void set_unlimited_search() {
     depth_limit = 64;
     start_time = clock_ms();
     easy_stop_time = min_stop_time = max_stop_time = start_time + UNLIMITED_MS;
