@@ -97,6 +97,10 @@ check "quit while analysing" $'analyze\nquit\n' status:0 "log:Normal Termination
 check "level with a decimal increment gives a 15-second clock" $'level 0 0:15 0.1\ngo\n?\nquit\n' status:0 \
     "want:Time Remaining:           15000" "not:Error"
 
+check "hash and shash resize the tables; reset clears them" $'hash 1024\nshash 20\nreset\nquit\n' status:0 \
+    "want:Transposition Hashtables set to 768 kbytes" "want:Pawn Evaluation Hashtables set to 18 kbytes" \
+    "log:Resetting hash"
+
 # The prompt shows when the engine waits for input.
 CASE="prompt after start-up"
 CASES=$((CASES + 1))
