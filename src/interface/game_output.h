@@ -1,4 +1,15 @@
-// Game output: board diagram, move announcement, game-end claims.
+// Game output: banner, board diagram, move announcement, game-end claims
+// and the statistics block after an own move.
 #pragma once
 
+#include <cstdint>
+
+void print_banner();
 void display_board();
+void announce_move(std::uint32_t move);
+// After every move made on the board; claims a result and, after an own
+// move, prints the statistics block.
+void check_game_end();
+void print_statistics();
+// Server play: the search's line after an own move (written with the search output).
+void print_kibitz();

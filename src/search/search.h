@@ -1,21 +1,113 @@
-// Search globals shared with the move generator and the rest of the engine.
+// Search globals shared with the move generator and the rest of the engine:
+// killers and history, the principal variation, the root records, the
+// statistics counters and the think driver's state.
 #pragma once
 
 #include "board/board.h"
+
+// Score conventions: side to move's view; being mated at ply p scores -MATE + p
+// (the mate threshold of 30000 is declared with the table).
+constexpr int MATE = 32767;
 
 // Killers and history (cleared at the start of every search).
 inline u32 killer1[MAXPLY]{}, killer2[MAXPLY]{};
 inline int mate_killer1[MAXPLY]{}, mate_killer2[MAXPLY]{};
 inline int history[2][64][64]{};
+inline int picker_started[MAXPLY + 1]{};
 
 inline u32 hash_move = 0;
 inline u32 refutation_move = 0;
 inline int root_depth = 0;
 inline int searches_out_of_book = 0;
 
+// Principal variation (triangular: row p holds the line from column p on).
+inline u32 pv[MAXPLY + 1][MAXPLY + 1]{};
+inline int pv_length[MAXPLY + 1]{};
+inline int pv_depth = 0;
+
+// Search state of the running search.
+inline int seldepth = 0;
+inline int search_start_hply = 0;
+inline int learn_probe_enabled = 0;
+inline int search_aborted = 0;
+inline int first_line = 0;
+inline u32 expected_reply = 0;
+inline int previous_score = 0;
+inline int only_move = 0;
+inline u32 easy_move_candidate = 0;
+inline long saved_max_stop_time = 0;
+inline long last_iteration_end = 0;
+inline int pending_pong = -1;
+inline int book_enabled = 1;
+inline int position_learning = 0;
+
+// Recapture window (material balance range of the side to move) and the
+// ply beyond which extensions are halved.
+inline int recapture_lo = 0, recapture_hi = 0;
+inline int extension_ply_limit = 11;
+
+// Root move records, parallel to the move list of ply 0.
+struct RootMoveRecord {
+    int score;
+    long nodes;
+    int lost;
+};
+inline RootMoveRecord root_records[MAX_MOVES]{};
+inline int root_move_index = 0;
+inline int root_move_count = 0;
+inline int first_root_move_pending = 0;
+
+// Statistics counters (zeroed at the start of every search).
+inline long nodes = 0, qnodes = 0;
+inline long scout_searches = 0, scout_confirmed = 0;
+inline long fail_highs = 0, first_move_fail_highs = 0;
+inline long etc_tries = 0, etc_cutoffs = 0;
+inline long tb_probes = 0, tb_hits = 0;
+inline long learn_probes = 0, learn_hits = 0;
+
+// The one exception that abandons a running search; caught only in think.
+struct SearchAbort {};
+[[noreturn]] void abandon_search();
+
+// Console commands that run searches (bench N, test N FILE).
+void run_benchmark(int level);
+void run_test_suite(int seconds, const char* name);
+
 // Think driver (results in globals: best_move, expected_reply, root_score).
 void think();
 int select_ponder_move();
+// First aspiration window (-40000, beta1) and the widening after a fail high.
+void aspiration_window(int previous, int& beta1, int& widening);
 // Time management.
 void allocate_time();
 void check_time();
+
+// Root search and the principal-variation store.
+int search_root(int alpha, int beta, int depth);
+void store_pv(int d, int score);
+
+// Full-width search, null move and repetition rules.
+int search(int alpha, int beta, int depth);
+int is_repetition(int& count);
+int null_move_allowed(int was_in_check, int threat, int null_allowed, int beta);
+int child_repeats(u64 key);
+
+// Quiescence search with its own generator.
+int quiesce(int alpha, int beta);
+void generate_qsearch_moves();
+void add_qsearch_move(int from, int to, u32 flags);
+void add_qsearch_promotion(int from, int to, u32 flags);
+inline int no_exchange_filter = 0;
+
+// Move picker, internal iterative deepening, history and killers.
+u32 next_move(int& score, int alpha, int beta, int depth);
+u32 iid_order(int alpha, int beta, int depth, int& score);
+void update_history_and_killers(u32 move, int score, int depth);
+void add_root_history(u32 move, int p);
+
+// Extensions and enhanced transposition cutoffs.
+void set_child_window(int lo, int hi);
+int move_extension(int depth, int e, u32 move, int score, int lo, int hi);
+int root_extension(u32 move);
+int passed_pawn_extension(u32 move);
+int etc_scan(int alpha, int beta, int depth, int e);

@@ -1,5 +1,5 @@
 // Engine shell state: the engine's mode, the sides it plays, the game-level
-// flags of the main loop and the millisecond clock.
+// flags of the main loop, the millisecond clock and the main loop itself.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,11 @@
 constexpr int STATE_IDLE = 0, STATE_EDIT = 1, STATE_ANALYZE = 2, STATE_ANALYZE_COMMAND = 3,
               STATE_PONDER = 4, STATE_THINK = 5;
 
+// Build constants shown by the banner and the protocol's feature list.
+inline constexpr char version_string[] = "1.0";
+inline constexpr char date_string[] = "Dec 15 2026";
+
+// Mode and sides (main thread only).
 inline int engine_state = STATE_IDLE;
 inline int computer_side = -1;
 inline int ponder_enabled = 0;
@@ -16,6 +21,7 @@ inline int last_move = -1;
 inline std::uint32_t best_move = 0;
 inline std::uint32_t pondered_move = 0;
 inline int root_score = 0;
+// Resign and draw decisions of the own moves.
 inline int book_move_played = 1;
 inline int resign_count = 0;
 inline int draw_count = 0;
@@ -29,5 +35,20 @@ void clock_init();
 // Tests may pin the clock; a negative value returns to the wall clock.
 void clock_set_for_test(long ms);
 
+// Start-up in its fixed order; argv[0] is the engine's path, argv[1] the setup base name.
+void engine_startup(int argc, char** argv);
+// Runs until a command processor asks the engine to stop.
+void main_loop();
+// Saves learning, frees the tables, closes the log.
+void engine_shutdown();
+
 void show_prompt();
 void decide_resign_and_draw();
+// After an own-move search: decide, play, charge the clock, announce.
+void complete_own_move();
+// Charges the engine's clock for the move just played.
+void charge_clock();
+// Depth limit 64 and stop times that are never reached, from now on.
+void set_unlimited_search();
+// Main thread: returns once a command record is pending (clears the event first).
+void wait_for_command(int with_prompt);

@@ -1,19 +1,15 @@
 // Process entry: start-up, the main loop and shutdown.
 #include <cstdio>
-#include <cstring>
-#include <iostream>
-#include <string>
+#include <cstdlib>
 
-#include "board/board.h"
 #include "shell/engine.h"
 
 int main(int argc, char** argv) {
-    clock_init();
-    if (argc > 0) std::snprintf(program_name, sizeof program_name, "%s", argv[0]);
-    std::setvbuf(stdout, nullptr, _IONBF, 0);
-    std::printf("Morvik chess engine\n");
-    std::string line;
-    while (std::getline(std::cin, line))
-        if (line == "quit") break;
-    return 0;
+    engine_startup(argc, argv);
+    main_loop();
+    engine_shutdown();
+    // The input thread is never joined and may still be reading: end the
+    // process without running static destructors under its feet.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

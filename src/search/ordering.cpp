@@ -1,0 +1,171 @@
+// Move picker with hash move and internal iterative deepening, and the
+// killer and history memory of good quiet moves.
+#include <utility>
+
+#include "search/search.h"
+#include "shell/output.h"
+#include "shell/settings.h"
+
+constexpr int HISTORY_LIMIT = 524288;
+
+// Index of a move in the list of the current ply, or -1.
+static int find_in_list(u32 move) {
+    for (int i = first_move[ply]; i < first_move[ply + 1]; ++i)
+        if (move_stack[i].move == move) return i;
+    return -1;
+}
+
+// Removes entry i from the current list (the last entry takes its place).
+static MoveEntry take_entry(int i) {
+    const MoveEntry e = move_stack[i];
+    move_stack[i] = move_stack[--first_move[ply + 1]];
+    return e;
+}
+
+// Sorts the current list by descending score, the hash move (if present) first.
+static void sort_with_hash_move_first() {
+    const int first = first_move[ply], last = first_move[ply + 1];
+    int start = first;
+    if (hash_move) {
+        const int i = find_in_list(hash_move);
+        if (i >= 0) {
+            std::swap(move_stack[first], move_stack[i]);
+            ++start;
+        }
+    }
+    for (int i = start; i < last; ++i) {
+        int top = i;
+        for (int j = i + 1; j < last; ++j)
+            if (move_stack[j].score > move_stack[top].score) top = j;
+        std::swap(move_stack[i], move_stack[top]);
+    }
+}
+
+// Brings entry i to the front of the current list by neighbour swaps.
+static void bubble_to_front(int i) {
+    for (; i > first_move[ply]; --i) std::swap(move_stack[i], move_stack[i - 1]);
+}
+
+// Searches every move of the list at depth d1 - 256; returns the index of
+// the best move that raised alpha, or -1.
+static int reduced_pass(int alpha, int beta, int d1) {
+    int a = alpha, best_index = -1;
+    const int lo = recapture_lo, hi = recapture_hi;
+    for (int i = first_move[ply]; i < first_move[ply + 1]; ++i) {
+        if (!make_move(move_stack[i].move)) continue;
+        set_child_window(lo, hi);
+        const int score = -search(-beta, -a, d1 - 256);
+        unmake_move();
+        if (score > a) {
+            a = score;
+            best_index = i;
+            if (score >= beta) break;
+        }
+    }
+    recapture_lo = lo;
+    recapture_hi = hi;
+    return best_index;
+}
+
+// Reduced searches at ever smaller depths order the list; returns the best move.
+u32 iid_order(int alpha, int beta, int depth, int& score) {
+    const int d1 = std::min(depth / 2, depth - 512);
+    if (d1 >= engine_settings.iidmindepth) {
+        int ignored = 0;
+        hash_move = iid_order(alpha, beta, d1, ignored);
+    } else {
+        sort_with_hash_move_first();
+    }
+    const int i = reduced_pass(alpha, beta, d1);
+    if (i < 0) return NOMOVE;
+    bubble_to_front(i);
+    score = move_stack[first_move[ply]].score;
+    return move_stack[first_move[ply]].move;
+}
+
+// Next move of the node, already made on the board; 0 when none is left.
+u32 next_move(int& score, int alpha, int beta, int depth) {
+    if (!picker_started[ply]) {
+        picker_started[ply] = 1;
+        // 1. Hash move
+        if (hash_move) {
+            const int i = find_in_list(hash_move);
+            if (i >= 0) {
+                const MoveEntry e = take_entry(i);
+                score = e.score;
+                if (make_move(e.move)) return e.move;
+            }
+        }
+        // 2. Internal iterative deepening
+        if (depth >= engine_settings.iidmindepth) {
+            first_line = 0;
+            const int d1 = std::min(depth / 2, depth - 512);
+            if (d1 >= engine_settings.iidmindepth) {
+                int ignored = 0;
+                hash_move = iid_order(alpha, beta, d1, ignored);
+            } else {
+                sort_with_hash_move_first();
+            }
+            const int i = reduced_pass(alpha, beta, d1);
+            if (i >= 0) {
+                bubble_to_front(i);
+                const MoveEntry e = take_entry(first_move[ply]);
+                score = e.score;
+                hash_move = e.move;
+                if (make_move(e.move)) return e.move;
+            } else {
+                hash_move = NOMOVE;
+            }
+        }
+    }
+    // 3. Highest remaining score
+    first_line = 0;
+    while (first_move[ply + 1] > first_move[ply]) {
+        int top = -1, top_score = -1000000000;
+        for (int i = first_move[ply]; i < first_move[ply + 1]; ++i)
+            if (move_stack[i].score > top_score) {
+                top_score = move_stack[i].score;
+                top = i;
+            }
+        if (top < 0) top = first_move[ply];
+        const MoveEntry e = take_entry(top);
+        score = e.score;
+        if (make_move(e.move)) return e.move;
+    }
+    return NOMOVE;
+}
+
+// Halves one colour's history table once a counter grows past the limit.
+static void age_history(int c) {
+    for (auto& row : history[c])
+        for (int& h : row) h >>= 1;
+}
+
+// Credits a quiet cutoff move at a full-width node with killers and history.
+void update_history_and_killers(u32 move, int score, int depth) {
+    const int p = depth >> 8;
+    const int c = side == WHITE ? 0 : 1;
+    int& h = history[c][move_from(move) & 63][move_to(move) & 63];
+    h += p * p;
+    if (h > HISTORY_LIMIT) {
+        log_debug(0, c == 0 ? "Aging White history\n" : "Aging Black History\n");
+        age_history(c);
+    }
+    if (move != killer1[ply]) {
+        killer2[ply] = killer1[ply];
+        mate_killer2[ply] = mate_killer1[ply];
+        killer1[ply] = move;
+    }
+    mate_killer1[ply] = score > 30000 ? 1 : 0;
+}
+
+// Credits a quiet root move that failed high in iteration p.
+void add_root_history(u32 move, int p) {
+    const int c = side == WHITE ? 0 : 1;
+    int& h = history[c][move_from(move) & 63][move_to(move) & 63];
+    h += p * p;
+    if (h > HISTORY_LIMIT) {
+        log_debug(0, "Aging History\n");
+        age_history(c);
+    }
+}

@@ -1,0 +1,276 @@
+// The full-width principal-variation search below the root, with its
+// repetition rules, table cut-offs, null move and check evasions.
+#include "eval/eval.h"
+#include "interface/command.h"
+#include "interface/protocol.h"
+#include "knowledge/knowledge.h"
+#include "search/probe.h"
+#include "search/search.h"
+#include "shell/settings.h"
+
+// Ends the line at this node with the given score.
+static int leaf(int score) {
+    pv_length[ply] = ply;
+    return score;
+}
+
+// True when the last two moves on the board were both null moves.
+static bool two_nulls_before() {
+    return hply >= 2 && game_history[hply - 1].move == NULLMOVE &&
+           game_history[hply - 2].move == NULLMOVE;
+}
+
+// Draw by repetition inside the search, or threefold with the game before it.
+int is_repetition(int& count) {
+    const int f = fifty, h = hply, s = search_start_hply;
+    count = 0;
+    if (f < 4 || rep_table[(Hashkey >> 32) & 4095] <= 0) return 0;
+    for (int i = h - 4; i >= h - f && i >= 0; i -= 2) {
+        if (game_history[i].hashkey != Hashkey) continue;
+        if (i >= s || h >= s + 4) {
+            count = 1;
+            return 1;
+        }
+        count += 1;
+        i -= 2;  // the next candidate of the same side lies four plies back
+    }
+    return count >= 2;
+}
+
+// Whether the position with key k, one move ahead, counts as repeated.
+int child_repeats(u64 key) {
+    const int f = fifty, h = hply, s = search_start_hply;
+    if (f < 3 || rep_table[(key >> 32) & 4095] <= 0) return 0;
+    int matches = 0;
+    for (int i = h - 3; i >= h - f && i >= 0; i -= 2) {
+        if (game_history[i].hashkey != key) continue;
+        if (i >= s) return 1;
+        if (++matches >= 2) return 1;
+    }
+    return 0;
+}
+
+// Whether the node may try a null move: not in check, no threat, no table
+// veto, a normal window, off the first line, no double null, and more than
+// a knight of piece material on each side.
+int null_move_allowed(int was_in_check, int threat, int null_allowed, int beta) {
+    return !was_in_check && threat == 0 && fifty < 75 && !engine_settings.patzer && null_allowed &&
+           beta > -30000 && beta < 30000 && !first_line && !(ply >= 3 && two_nulls_before()) &&
+           piece_mat[EVAL_LIGHT] > piece_value[KNIGHT] && piece_mat[EVAL_DARK] > piece_value[KNIGHT];
+}
+
+// Tablebase result v as a score at the current ply.
+static int tb_score(int v) {
+    if (v > 0) return 2 * v - ply - 32766;
+    if (v < 0) return 2 * v + ply + 32765;
+    return 0;
+}
+
+// Principal-variation alpha-beta search of the current position.
+int search(int alpha, int beta, int depth) {
+    int a = alpha, best = -MATE, e = 0, threat = 0, null_allowed = 1;
+    const int was_in_check = in_check;
+    const int my_lo = recapture_lo, my_hi = recapture_hi;
+
+    // 1. Count the node, check the clock
+    refutation_move = NOMOVE;
+    if (++nodes % 16384 == 0) check_time();
+
+    // 2. Commands typed during the search
+    while (command_pending.load(std::memory_order_relaxed))
+        if (command_pump()) abandon_search();
+
+    // 3. Terminal positions
+    if (variant == VARIANT_3CHECK && (checks_given[0] >= 3 || checks_given[1] >= 3)) return leaf(-MATE);
+    if (fifty > 100) return leaf(0);
+    if (-MATE + ply > beta) return leaf(-MATE + ply);
+    int rep_count = 0;
+    if (is_repetition(rep_count)) return leaf(0);
+
+    // 4. Horizon
+    if (depth < 256) {
+        if (ply > seldepth) seldepth = ply;
+        pv_length[ply] = ply;
+        return quiesce(alpha, beta);
+    }
+
+    // 5. Learned positions near the root
+    if (learn_probe_enabled && ply < 3 && rep_count == 0) {
+        ++learn_probes;
+        if (LearnEntry* le = learn_lookup(); le && le->depth * 256 + 64 >= depth) {
+            ++learn_hits;
+            store_here(le->score, le->depth * 256 + 64, le->move, BOUND_EXACT, 0);
+            if (root_depth > seldepth) seldepth = root_depth;
+            return leaf(le->score);
+        }
+    }
+
+    // 6. Transposition table
+    hash_move = NOMOVE;
+    HashEntry* h = probe_here();
+    if (h && !engine_settings.patzer && variant != VARIANT_3CHECK) {
+        const int g = effective_draft(h);
+        hash_move = h->move;
+        bool skip = false;
+        if (hash_move == NULLMOVE) {
+            hash_move = NOMOVE;
+            skip = two_nulls_before();
+        }
+        if (!skip) {
+            const int raw = h->score;
+            if (g < depth) {
+                if (raw < -31000 && h->bound != BOUND_LOWER && alpha > -30000) return leaf(raw + ply);
+                if (raw > 31000 && h->bound != BOUND_UPPER && beta < 30000) return leaf(raw - ply);
+            }
+            const bool usable = (g >= depth || h->bound == BOUND_SOLVED) &&
+                                (rep_count == 0 || h->age == hash_age);
+            if (usable) {
+                const int s = score_from_table(raw);
+                const bool deep = g >= depth;
+                auto answer = [&](int v) {
+                    if (deep && root_depth > seldepth) seldepth = root_depth;
+                    return leaf(v);
+                };
+                switch (h->bound) {
+                case BOUND_SOLVED:
+                case BOUND_EXACT: return answer(s);
+                case BOUND_LOWER:
+                    if (s >= beta) {
+                        refutation_move = h->move;
+                        return answer(s);
+                    }
+                    break;
+                case BOUND_UPPER:
+                    if (s <= a) return answer(s);
+                    if (s < beta) null_allowed = 0;
+                    break;
+                }
+                if ((h->bound == BOUND_LOWER || h->bound == BOUND_UPPER) && (h->flags & FLAG_MATE_THREAT))
+                    threat = 1;
+            }
+        }
+    }
+
+    // 7. Endgame tablebases
+    if (piece_count <= tb_max_men) {
+        ++tb_probes;
+        const int v = tb_probe();
+        if (v != 32767) {
+            const int s = tb_score(v);
+            ++tb_hits;
+            store_here(s, 512, NOMOVE, BOUND_SOLVED, 0);
+            if (ply > seldepth) seldepth = ply;
+            return leaf(s);
+        }
+    }
+
+    // 8. Line too long for the per-ply tables or the game record
+    if (ply >= 63 || hply >= 799) return leaf(evaluate());
+
+    // 9. Null move
+    if (null_move_allowed(was_in_check, threat, null_allowed, beta)) {
+        int r = depth - 256 <= 2048 ? 512 : 768;
+        if (piece_count - pawn_count < 5) r -= 256;
+        const u32 saved_hash_move = hash_move;
+        make_null_move();
+        set_child_window(my_lo, my_hi);
+        refutation_move = NOMOVE;
+        const int score = -search(-beta, -beta + 1, depth - 256 - r);
+        unmake_move();
+        hash_move = saved_hash_move;
+        if (score >= beta && score < 30000 &&
+            !(pv_length[ply + 1] > ply + 1 && pv[ply + 1][ply + 1] == NULLMOVE)) {
+            pv[ply][ply] = NULLMOVE;
+            pv_length[ply] = ply + 1;
+            refutation_move = NOMOVE;
+            return score;
+        }
+        if (score <= -30000) threat = 1;
+    }
+    if (threat) e = 192;
+
+    // 10. Moves
+    generate_moves();
+    refutation_move = NOMOVE;
+
+    // 11. Check evasions: keep the legal replies in their order
+    if (was_in_check) {
+        int w = first_move[ply];
+        for (int i = first_move[ply]; i < first_move[ply + 1]; ++i) {
+            if (!make_move(move_stack[i].move)) continue;
+            unmake_move();
+            move_stack[w++] = move_stack[i];
+        }
+        first_move[ply + 1] = w;
+        const int legal = w - first_move[ply];
+        if (legal == 0) {
+            store_here(-MATE + ply, 256, NOMOVE, BOUND_SOLVED, threat);
+            return leaf(-MATE + ply);
+        }
+        if (legal == 1) e += 256;
+    }
+
+    // 12. Enhanced transposition cutoffs
+    if (!first_line && depth >= engine_settings.etcmindepth) {
+        if (etc_scan(alpha, beta, depth, e)) return leaf(0);
+    }
+
+    // 13. Move loop
+    picker_started[ply] = 0;
+    int count = 0, order_score = 0;
+    for (;;) {
+        // the picker's reduced searches see this node's recapture window
+        recapture_lo = my_lo;
+        recapture_hi = my_hi;
+        const u32 move = next_move(order_score, alpha, beta, depth);
+        if (move == NOMOVE) break;
+        ++count;
+        const int x = move_extension(depth, e, move, order_score, my_lo, my_hi);
+        const int new_depth = depth - 256 + x;
+        int score;
+        if (beta - a > engine_settings.scoutthreshold && a > alpha && count > 1 && a > -MATE && a < MATE) {
+            ++scout_searches;
+            set_child_window(my_lo, my_hi);
+            score = -search(-a - 1, -a, new_depth);
+            if (score <= a) {
+                ++scout_confirmed;
+                if (score > best) best = score;
+                unmake_move();
+                continue;
+            }
+        }
+        set_child_window(my_lo, my_hi);
+        score = -search(-beta, -a, new_depth);
+        unmake_move();
+        if (score > best) {
+            best = score;
+            if (score > a) {
+                if (score >= beta) {
+                    // 14. Cutoff
+                    if (!(move_flags(move) & (F_CAPTURE | F_EP | F_PROMO)))
+                        update_history_and_killers(move, score, depth);
+                    store_here(score, depth, move, BOUND_LOWER, threat);
+                    ++fail_highs;
+                    if (count == 1) ++first_move_fail_highs;
+                    pv[ply][ply] = move;
+                    pv_length[ply] = ply + 1;
+                    refutation_move = move;
+                    return score;
+                }
+                a = score;
+                pv[ply][ply] = move;
+                for (int j = ply + 1; j < pv_length[ply + 1]; ++j) pv[ply][j] = pv[ply + 1][j];
+                pv_length[ply] = pv_length[ply + 1];
+            }
+        }
+    }
+
+    // 15. End of the moves
+    if (count == 0) {
+        const int s = was_in_check ? -MATE + ply : 0;
+        store_here(s, 256, NOMOVE, BOUND_SOLVED, threat);
+        return leaf(s);
+    }
+    store_here(best, depth, NOMOVE, best > alpha ? BOUND_EXACT : BOUND_UPPER, threat);
+    return best;
+}

@@ -1,0 +1,186 @@
+// Thinking lines, root progress, kibitz line and search statistics.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "eval/eval.h"
+#include "interface/protocol.h"
+#include "search/probe.h"
+#include "search/search.h"
+#include "search/thinking.h"
+#include "search/timeman.h"
+#include "interface/game_output.h"
+#include "shell/engine.h"
+#include "shell/output.h"
+
+// Standard notation of a move in the current position. Below the root the
+// move list of the position is generated first (the notation needs it),
+// into the free part of the move stack behind the root list.
+static std::string san_here(u32 move) {
+    if (ply >= 2) first_move[ply] = first_move[1];
+    if (ply >= 1) generate_moves();
+    return move_to_san(move);
+}
+
+// Whether a table move is one of the legal moves of the current position.
+static bool legal_here(u32 move) {
+    if (move == NOMOVE || move == NULLMOVE) return false;
+    if (ply >= 2) first_move[ply] = first_move[1];
+    if (ply >= 1) generate_moves();
+    for (int i = first_move[ply]; i < first_move[ply + 1]; ++i)
+        if (move_stack[i].move == move) {
+            if (!make_move(move)) return false;
+            unmake_move();
+            return true;
+        }
+    return false;
+}
+
+// Standard notation of the pondered move, which is on the board already.
+static std::string pondered_san() {
+    const int saved = ply;
+    ply = 2;
+    unmake_move();
+    std::string s = san_here(pondered_move);
+    make_move(pondered_move);
+    ply = saved;
+    return s;
+}
+
+// Shows the principal variation of iteration depth with its score and mark.
+void print_thinking(int depth, int score, char marker) {
+    // 1.-3. Quiet while the search is short and nothing decisive was found
+    root_score = score;
+    if (nodes <= 10000 && score > -30000 && score < 30000 && score != 0 && score != 1 && score != -1) return;
+    if (!post_thinking) return;
+
+    // 4. A ponder search without a predicted move runs for the opponent
+    const int shown = (engine_state == STATE_PONDER && pondered_move == 0) ? -score : score;
+    const long elapsed = clock_ms() - start_time;
+    const bool console = protocol == PROTOCOL_CONSOLE;
+
+    // 5./6. Head of the line
+    if (console) {
+        const long minutes = elapsed / 60000;
+        const double seconds = double(elapsed % 60000) / 1000.0;
+        if (shown > 30000)
+            print_message(OUT_USER, 1, 0, "\r%3d(%2d)%c %3ld:%05.2f %9ld  MATE%d", depth, seldepth, marker,
+                          minutes, seconds, nodes, (32768 - shown) / 2);
+        else if (shown < -30000)
+            print_message(OUT_USER, 1, 0, "\r%3d(%2d)%c %3ld:%05.2f %9ld -MATE%d", depth, seldepth, marker,
+                          minutes, seconds, nodes, (32768 + shown) / 2);
+        else
+            print_message(OUT_USER, 1, 0, "\r%3d(%2d)%c %3ld:%05.2f %9ld  %+6.2f", depth, seldepth, marker,
+                          minutes, seconds, nodes, shown / 100.0);
+    } else {
+        print_message(OUT_ALWAYS, 1, 0, "%d%c %d %ld %ld", depth, marker, shown, elapsed / 10, nodes);
+    }
+
+    // 7. The pondered move leads the line
+    if (engine_state == STATE_PONDER && pondered_move != 0)
+        print_message(OUT_ALWAYS, 1, 1, " %s", pondered_san().c_str());
+
+    // 8. Nothing to show without a best move
+    if (best_move == NOMOVE) return;
+
+    // 9. The variation, continued from the table once the line is used up
+    std::string text;
+    int made = 0, count = 0, i = 1;
+    bool from_table = false;
+    u32 move = best_move;
+    for (;;) {
+        const std::string san = san_here(move);
+        if (!make_move(move)) break;
+        ++made;
+        ++count;
+        if (console && count % 6 == 0) text += "\n" + std::string(37, ' ');
+        text += from_table ? " (" + san + ")" : " " + san;
+        if (count >= 40) break;
+        u32 next = NOMOVE;
+        if (!from_table && i < pv_length[0]) {
+            next = pv[0][i++];
+        } else if (ply <= 2 * depth) {
+            if (const HashEntry* h = probe_here()) next = h->move;
+            from_table = true;
+        }
+        if (next == NOMOVE || ply >= 64) break;
+        int reps = 0;
+        if (is_repetition(reps)) {
+            text += reps > 1 ? " <REP>" : " <rep>";
+            break;
+        }
+        if (fifty >= 100) {
+            text += " <50>";
+            break;
+        }
+        if (from_table && !legal_here(next)) break;
+        if (!from_table && next == NULLMOVE) break;
+        move = next;
+    }
+
+    // 10. Back to the root and out
+    while (made-- > 0) unmake_move();
+    print_message(OUT_ALWAYS, 1, 1, "%s\n", text.c_str());
+}
+
+// Console progress line for the root move being searched.
+void print_root_progress(int index, int count, u32 move) {
+    if (protocol != PROTOCOL_CONSOLE || !post_thinking || nodes < 200000) return;
+    print_message(OUT_USER, 0, 1, "(%d/%d) %s\r", index, count, move_to_text(move));
+}
+
+// Server kibitz line: depth, score, speed and the numbered variation.
+void print_kibitz() {
+    print_message(OUT_ALWAYS, 1, 0, "%s", opponent_is_computer ? "tellall " : "tellothers ");
+    long elapsed = clock_ms() - start_time;
+    if (elapsed == 0) elapsed = 1;
+    const long speed = nodes / elapsed;
+    const int score = root_score;
+    if (score > 30000)
+        print_message(OUT_ALWAYS, 1, 1, "%d(%d). MATE%d (%ld knps)", pv_depth, seldepth, (32768 - score) / 2, speed);
+    else if (score < -30000)
+        print_message(OUT_ALWAYS, 1, 1, "%d(%d). -MATE%d (%ld knps)", pv_depth, seldepth, (32768 + score) / 2,
+                      speed);
+    else
+        print_message(OUT_ALWAYS, 1, 1, "%d(%d). %+.2f (%ld knps)", pv_depth, seldepth, score / 100.0, speed);
+    if (tb_probes > 0) print_message(OUT_ALWAYS, 1, 1, " TB=%ld/%ld", tb_hits, tb_probes);
+    if (fifty > 60) print_message(OUT_ALWAYS, 1, 1, " Fifty=%d", fifty / 2);
+
+    std::string text;
+    char buf[32];
+    int n = hply / 2;
+    if (side == BLACK) {
+        std::snprintf(buf, sizeof buf, " %d...", n + 1);
+        text += buf;
+    }
+    int made = 0;
+    for (int i = 0;; ++i) {
+        if (i >= pv_length[0]) {
+            text += " [H]";
+            break;
+        }
+        const u32 move = pv[0][i];
+        if (move == NOMOVE || move == NULLMOVE) break;
+        const std::string san = san_here(move);
+        if (!make_move(move)) break;
+        ++made;
+        if (side == BLACK) {
+            ++n;
+            std::snprintf(buf, sizeof buf, " %d.", n);
+            text += buf;
+        }
+        text += " " + san;
+        if (ply > 39) break;
+        int reps = 0;
+        if (is_repetition(reps)) {
+            text += reps > 1 ? " <REP>" : " <rep>";
+            break;
+        }
+        if (fifty >= 100) {
+            text += " <50>";
+            break;
+        }
+    }
+    while (made-- > 0) unmake_move();
+    print_message(OUT_ALWAYS, 1, 1, "%s\n", text.c_str());
+}

@@ -1,0 +1,218 @@
+// Start-up, the main loop over the engine states, the completion of the
+// engine's own moves and shutdown.
+#include <cstdio>
+
+#include "board/board.h"
+#include "interface/command.h"
+#include "interface/game_output.h"
+#include "interface/protocol.h"
+#include "knowledge/knowledge.h"
+#include "search/search.h"
+#include "search/timeman.h"
+#include "search/tt.h"
+#include "shell/engine.h"
+#include "shell/output.h"
+#include "shell/platform.h"
+#include "shell/settings.h"
+
+// Stop times of searches without a clock lie this far after their start:
+// they are never reached.
+constexpr long UNLIMITED_MS = 1L << 30;
+
+// The console prompt: side and move number while idle, "E> " in edit mode.
+void show_prompt() {
+    if (protocol != PROTOCOL_CONSOLE) return;
+    if (engine_state == STATE_IDLE) {
+        int number = hply / 2 + 1 + ((hply & 1) && side > 0 ? 1 : 0);
+        print_message(OUT_USER, 0, 1, "%c<%d>-> ", side >= 0 ? 'W' : 'B', number);
+    } else if (engine_state == STATE_EDIT) {
+        print_message(OUT_USER, 0, 1, "E> ");
+    }
+}
+
+// The event is cleared before command_pending is tested, and the input
+// thread sets command_pending before the event: no wake-up is lost.
+void wait_for_command(int with_prompt) {
+    for (;;) {
+        event_clear(command_event);
+        if (command_pending.load()) return;
+        if (with_prompt) show_prompt();
+        with_prompt = 0;
+        event_wait(command_event);
+    }
+}
+
+// Resign after four bad scores in a row; offer or accept draws on drawish scores.
+void decide_resign_and_draw() {
+    int score = root_score;
+    int threshold = engine_settings.resign_threshold;
+    if (threshold < 0) resign_count = score < threshold ? resign_count + 1 : 0;
+    if (resign_count >= 4) may_ponder = 0;
+    if (book_move_played == 0 && score >= -1 && score <= 1)
+        draw_count++;
+    else
+        draw_count = 0;
+    offer_draw = 0;
+    if (opponent_offers_draw && (draw_count >= 3 || (score < 0 && piece_mat[EVAL_LIGHT] < 1500))) offer_draw = 1;
+    if (draw_count % 10 == 5) offer_draw = 1;
+    opponent_offers_draw = 0;
+}
+
+// The clock after an own move: elapsed time and a 200 ms overhead off, the increment on.
+void charge_clock() {
+    time_left = int(time_left + start_time - clock_ms() + 1000L * time_control[tc_period].increment - 200);
+    moves_to_go--;
+}
+
+// Plays the move the search chose, or stops playing when it found none.
+void complete_own_move() {
+    decide_resign_and_draw();
+    engine_state = STATE_IDLE;
+    last_move = int(best_move);
+    // The game history must keep room for the move.
+    if (best_move == 0 || hply >= MAX_GAME_PLIES - 1) {
+        show_prompt();
+        computer_side = 0;
+        return;
+    }
+    if (ics_mode) {
+        if (hply <= 1) print_message(OUT_ALWAYS, 1, 0, "tellall Hi there, I'm The Morvik %s\n", version_string);
+        print_kibitz();
+    }
+    if (!make_move(best_move)) {
+        report_error(move_to_text(best_move), "Move is illegal");
+        show_prompt();
+        computer_side = 0;
+        return;
+    }
+    charge_clock();
+    if (protocol == PROTOCOL_CONSOLE) display_board();
+    announce_move(best_move);
+    ply = 0;
+    generate_moves();
+    check_game_end();
+}
+
+// Search settings of a search without a clock (pondering, analysis).
+void set_unlimited_search() {
+    depth_limit = 64;
+    start_time = clock_ms();
+    easy_stop_time = min_stop_time = max_stop_time = start_time + UNLIMITED_MS;
+    hash_new_search();
+}
+
+// Handles one command while an analysis waits, and the outside part of it
+// when the analysis processor hands it on. Returns 0 to stop the engine.
+static int analysis_command() {
+    wait_for_command(0);
+    command_pump();
+    if (engine_state != STATE_ANALYZE_COMMAND) return 1;
+    if (!command_pump()) return 0;
+    if (engine_state == STATE_ANALYZE_COMMAND) engine_state = STATE_ANALYZE;
+    return 1;
+}
+
+void main_loop() {
+    for (;;) {
+        // 1. Idle: the engine's turn, or pondering on the opponent's time
+        if (engine_state == STATE_IDLE) {
+            if (side == computer_side && !game_over) {
+                engine_state = STATE_THINK;
+                start_time = clock_ms();
+                allocate_time();
+                hash_new_search();
+            } else if (side == -computer_side && ponder_enabled && may_ponder && !game_over) {
+                set_unlimited_search();
+                int selected = select_ponder_move();
+                if (selected || hply > 0) {
+                    ply = 0;
+                    generate_moves();
+                    engine_state = STATE_PONDER;
+                } else {
+                    may_ponder = 1;
+                }
+            }
+        }
+        // 2. Analysis (re)starts on the current position
+        if (engine_state == STATE_ANALYZE) set_unlimited_search();
+        // 3. Idle: take a command or wait for one
+        if (engine_state == STATE_IDLE) {
+            event_clear(command_event);
+            if (command_pending.load()) {
+                may_ponder = 1;
+                if (!command_pump()) return;
+            } else {
+                show_prompt();
+                event_wait(command_event);
+            }
+            continue;
+        }
+        // 4. A search, then what follows it
+        think();
+        switch (engine_state) {
+            case STATE_THINK:
+                complete_own_move();
+                break;
+            case STATE_ANALYZE:
+                if (!analysis_command()) return;
+                break;
+            case STATE_ANALYZE_COMMAND:
+                if (!command_pump()) return;
+                if (engine_state == STATE_ANALYZE_COMMAND) engine_state = STATE_ANALYZE;
+                break;
+            case STATE_PONDER:
+                // The think driver ends every ponder search in the idle state.
+                engine_state = STATE_IDLE;
+                may_ponder = 0;
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void engine_startup(int argc, char** argv) {
+    // 1-3. Clock, own path, no pondering
+    clock_init();
+    if (argc > 0 && argv[0]) std::snprintf(program_name, sizeof program_name, "%s", argv[0]);
+    ponder_enabled = 0;
+    // 4. Setup file
+    read_setup(argc > 1 && argv[1] ? argv[1] : "morvik");
+    // 5-6. Input thread, log and its writer
+    start_input();
+    open_log(argc > 0 ? argv[0] : nullptr);
+    // 7. Banner
+    print_banner();
+    // 8. Phase limits
+    phase_limit[0] = 3076;
+    phase_limit[1] = 2244;
+    phase_limit[2] = 1454;
+    phase_limit[3] = 0;
+    // 9. Tablebases
+    tb_init();
+    // 10. Keys and hash tables
+    init_zobrist();
+    hash_alloc_all();
+    // 11. Board tables
+    init_geometry();
+    // 12-13. Book and learning
+    book_load(engine_settings.book_base);
+    learn_load(program_name);
+    // 14. Attack tables and the start position
+    init_attacks();
+    new_game();
+    // 15. The engine plays Black
+    computer_side = BLACK;
+    last_move = -1;
+}
+
+void engine_shutdown() {
+    if (engine_settings.learning & 2) {
+        print_message(OUT_USER, 1, 0, "Saving learned positions ... ");
+        learn_save(program_name);
+        print_message(OUT_USER, 1, 1, "done.\n");
+    }
+    hash_free();
+    stop_input();
+    terminate_log();
+}

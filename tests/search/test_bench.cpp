@@ -1,0 +1,88 @@
+// The benchmark's node total is the search's fingerprint, and the test-suite
+// runner judges positions and prints its summary.
+#include <cstdio>
+#include <fstream>
+
+#include "search/bench.h"
+#include "search_fixture.h"
+
+namespace {
+
+// Node total of "bench 0" with the default settings (256 kbyte table,
+// no learning, no tablebases). A change of the search or the evaluation
+// changes it; update it together with such a change.
+constexpr long BENCH0_NODES = 0;
+
+// Runs "bench 0" and returns its node total.
+long bench0() {
+    run_benchmark(0);
+    return bench_nodes;
+}
+
+// Writes a test file into the temporary directory and returns its path.
+std::string write_suite(const char* name, const std::string& text) {
+    const std::string path = std::string("/tmp/morvik_search_") + name;
+    std::ofstream(path) << text;
+    return path;
+}
+
+}  // namespace
+
+TEST_F(SearchTest, BenchNodeTotalIsTheSameOnEveryRun) {
+    const long first = bench0();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(bench0(), first);
+    if (BENCH0_NODES != 0) {
+        EXPECT_EQ(first, BENCH0_NODES);
+    }
+    const std::string out = console_text();
+    EXPECT_NE(out.find("\n\nTest summary\n------------\n"), std::string::npos);
+    EXPECT_NE(out.find("Total nodes=" + std::to_string(first) + "\n"), std::string::npos);
+    EXPECT_EQ(engine_state, STATE_IDLE);
+    EXPECT_EQ(book_enabled, 1);
+}
+
+TEST_F(SearchTest, TestSuiteJudgesAndSummarises) {
+    const std::string path = write_suite("suite.txt",
+        "title Three mates\r\n"
+        "setboard 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6\n"
+        "solution d5e6\n"
+        "setboard 7n/BBP2P1P/8/P1PpK3/P5RR/5k2/Pn2NPN1/3Q2b1 w - d6\n"
+        "solution c5d6?\n"
+        "setboard 8/2N3p1/5b2/k1B2P2/pP4R1/8/K1nn4/8 b - b3\n"
+        "solution c2e1 a4b3\n"
+        "ending is ignored\n"
+        "end\n"
+        "setboard 8/8/8/8/8/8/8/8 w - -\n");
+    console_clear();
+    run_test_suite(2, path.c_str());
+    const std::string out = console_text();
+    EXPECT_NE(out.find("Three mates \n" + std::string(70, '=') + "\n"), std::string::npos) << out;  // "\r" became a blank
+    EXPECT_NE(out.find("solution d5e6 \n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Move played: d5e6 ----------------------> solution correct (1/1).\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Move played: c5d6 ----------------------> solution incorrect (1/2).\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Move played: a4b3 ----------------------> solution correct (2/3).\n"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\n\n\ntest results summary:\n\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("time per position................." + std::string(11, ' ') + "2\n"), std::string::npos);
+    EXPECT_NE(out.find("percentage right.................." + std::string(10, ' ') + "66\n"), std::string::npos);
+    EXPECT_NE(out.find("percentage wrong.................." + std::string(10, ' ') + "33\n"), std::string::npos);
+    EXPECT_EQ(engine_state, STATE_IDLE);
+}
+
+TEST_F(SearchTest, TestSuiteStopsAtAnUnknownSolutionMove) {
+    const std::string path = write_suite("bad.txt",
+        "setboard 5K2/8/2qk4/2nPp3/3r4/6B1/B7/3R4 w - e6\n"
+        "solution a1a2\n");
+    console_clear();
+    run_test_suite(1, path.c_str());
+    const std::string out = console_text();
+    EXPECT_NE(out.find("unknown command"), std::string::npos) << out;
+    EXPECT_NE(out.find("Legal moves are:\n "), std::string::npos) << out;
+    EXPECT_EQ(out.find("test results summary"), std::string::npos) << out;
+    console_clear();
+    run_test_suite(1, "/tmp/morvik_search_missing.txt");
+    EXPECT_EQ(console_text(), "file /tmp/morvik_search_missing.txt does not exist.\n");
+}

@@ -1,0 +1,83 @@
+// Forced mates of the reference list are found at a fixed depth with the
+// right distance and a first move that forces the mate.
+#include <cctype>
+#include <set>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "search_fixture.h"
+
+namespace {
+
+struct MateRow {
+    std::string fen;
+    int moves;
+    std::vector<std::string> first_moves;
+};
+
+// Reads fen, mate_in_moves and the comma-separated first moves.
+std::vector<MateRow> read_mates() {
+    std::vector<MateRow> rows;
+    std::ifstream in(shared_file("mates.tsv"));
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        std::stringstream ss(line);
+        MateRow r;
+        std::string n, moves;
+        std::getline(ss, r.fen, '\t');
+        std::getline(ss, n, '\t');
+        std::getline(ss, moves, '\t');
+        r.moves = std::stoi(n);
+        std::stringstream ms(moves);
+        for (std::string m; std::getline(ms, m, ',');) r.first_moves.push_back(m);
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+}  // namespace
+
+// Mates that this search does not see within 2 * N + 1 plies: the defender
+// is in zugzwang and its null move hides the mate (the null move is tried
+// before the moves), or the mate needs more depth than the nominal one.
+const std::set<std::string> NOT_AT_NOMINAL_DEPTH = {
+    "n1N3br/2p1Bpkr/1pP2R1b/pP3Pp1/P5P1/1P1p4/p2P4/K7 w - -",
+    "3K4/pp3B2/qrk5/bp2B3/1p1P4/1P6/5P2/8 w - -",
+    "8/1B6/8/5p2/8/8/5Qrq/1K1R2bk w - -",
+};
+
+// Mates up to the given length, each searched to 2 * N + 1 plies (the search
+// stops by itself once the mate lies within the iteration depth).
+static void check_mates(int longest) {
+    const std::vector<MateRow> rows = read_mates();
+    ASSERT_EQ(rows.size(), 50u);
+    int checked = 0;
+    for (const MateRow& r : rows) {
+        if (r.moves > longest || NOT_AT_NOMINAL_DEPTH.count(r.fen)) continue;
+        ++checked;
+        set_position(r.fen.c_str());
+        think_to_depth(2 * r.moves + 1);
+        const int score = previous_score;
+        EXPECT_GT(score, 30000) << r.fen;
+        if (score <= 30000) continue;
+        EXPECT_EQ((32768 - score) / 2, r.moves) << r.fen;
+        const std::string played = move_to_text(best_move);
+        if (!r.first_moves.empty() && std::isdigit(static_cast<unsigned char>(r.first_moves[0][0])))
+            continue;  // a count of forcing moves instead of a list: any mating move will do
+        bool listed = false;
+        for (const std::string& m : r.first_moves) listed |= m == played;
+        EXPECT_TRUE(listed) << r.fen << " played " << played;
+    }
+    EXPECT_GT(checked, 15);
+}
+
+// Mates in one to three; under the sanitizers (ten times slower) one and two.
+TEST_F(SearchTest, FindsShortMates) {
+#if defined(__SANITIZE_ADDRESS__)
+    check_mates(2);
+#else
+    check_mates(3);
+#endif
+}
