@@ -11,7 +11,7 @@ namespace {
 // Node total of "bench 0" with the default settings (256 kbyte table,
 // no learning, no tablebases). A change of the search or the evaluation
 // changes it; update it together with such a change.
-constexpr long BENCH0_NODES = 0;
+constexpr long BENCH0_NODES = 547939;
 
 // Runs "bench 0" and returns its node total.
 long bench0() {
