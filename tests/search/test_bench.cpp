@@ -86,3 +86,23 @@ TEST_F(SearchTest, TestSuiteStopsAtAnUnknownSolutionMove) {
     run_test_suite(1, "/tmp/morvik_search_missing.txt");
     EXPECT_EQ(console_text(), "file /tmp/morvik_search_missing.txt does not exist.\n");
 }
+
+TEST_F(SearchTest, TestSuiteReadsTheReferenceSuiteFormat) {
+    // The first four entries of the reference mate suite (mates in one).
+    std::ifstream in(shared_file("suites/mates.txt"));
+    ASSERT_TRUE(in.good());
+    std::string text, line;
+    for (int solutions = 0; solutions < 4 && std::getline(in, line);) {
+        text += line + "\n";
+        if (line.rfind("solution", 0) == 0) ++solutions;
+    }
+    text += "end\n";
+    const std::string path = write_suite("reference.txt", text);
+    console_clear();
+    run_test_suite(1, path.c_str());
+    const std::string out = console_text();
+    EXPECT_NE(out.find("MT.0001 mate in 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("solution correct (4/4).\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("total positions searched.........." + std::string(11, ' ') + "4\n"), std::string::npos);
+    EXPECT_NE(out.find("percentage right.................." + std::string(9, ' ') + "100\n"), std::string::npos);
+}
