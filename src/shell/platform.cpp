@@ -32,8 +32,12 @@ void event_set(ManualEvent& e) {
     e.state.notify_all();
 }
 
-// Clears the event; later waits block until the next set.
-void event_clear(ManualEvent& e) { e.state.store(0, std::memory_order_release); }
+// Clears the event; later waits block until the next set. The clear is a
+// read-modify-write, so it is ordered with the set it overwrites: a consumer
+// that clears and then tests its condition (even with a relaxed load) either
+// sees the producer's work or leaves the producer's later set in force. A
+// plain store here would let the test run ahead of the clear and lose a wake-up.
+void event_clear(ManualEvent& e) { e.state.exchange(0, std::memory_order_acq_rel); }
 
 // Blocks without time-out until the event is set. atomic::wait compares and
 // sleeps as one step, so a set between the test and the sleep is not missed.
