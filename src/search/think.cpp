@@ -1,6 +1,7 @@
 // Think driver: book, root preparation, iterative deepening with aspiration
 // windows, the stop rules, the book-hole record and the abandoning of a search.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -254,9 +255,7 @@ void think() {
             return;
         } catch (const SearchAbort&) {
             while (ply > 0) unmake_move();
-#ifdef MORVIK_DEBUG
-            if (board_check() != 0) print_message(OUT_ALWAYS, 1, 0, "board_check failed after abandoning the search\n");
-#endif
+            assert(board_check() == 0);
             if (search_aborted) break;
         }
     }
