@@ -106,3 +106,27 @@ TEST_F(SearchTest, TestSuiteReadsTheReferenceSuiteFormat) {
     EXPECT_NE(out.find("total positions searched.........." + std::string(11, ' ') + "4\n"), std::string::npos);
     EXPECT_NE(out.find("percentage right.................." + std::string(9, ' ') + "100\n"), std::string::npos);
 }
+
+TEST_F(SearchTest, FirstSearchOutOfBookRecordsABookHole) {
+    std::remove("hole.txt");
+    set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    for (const char* text : {"e2e4", "e7e5", "g1f3", "b8c6"}) {
+        ply = 0;
+        generate_moves();
+        ASSERT_EQ(make_move(root_move(text)), 1);
+    }
+    ply = 0;
+    generate_moves();
+    engine_settings.bookhole = 10;
+    start_time = clock_ms();
+    easy_stop_time = min_stop_time = max_stop_time = start_time + 1073741824L;
+    depth_limit = 2;
+    searches_out_of_book = 0;
+    think();
+    std::ifstream in("hole.txt");
+    std::string line;
+    std::getline(in, line);
+    const std::string head = "1.e2e4 e7e5 2.g1f3 b8c6 (" + std::string(move_to_text(best_move)) + ") 2/";
+    EXPECT_EQ(line.substr(0, head.size()), head) << line;
+    std::remove("hole.txt");
+}
