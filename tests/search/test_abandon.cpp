@@ -43,7 +43,10 @@ TEST_F(SearchTest, ClockAbandonsTheSearchAndThinkUnwindsTheBoard) {
     EXPECT_EQ(hply, game_plies);
     EXPECT_EQ(Hashkey, key);
     EXPECT_EQ(board_check(), 0);
-    EXPECT_EQ(best_move, 0u);  // out of time before the first iteration: no move
+    // Out of time before the first iteration: the first legal root move.
+    ASSERT_NE(best_move, 0u);
+    EXPECT_EQ(make_move(best_move), 1);
+    unmake_move();
     EXPECT_EQ(pending_pong, -1);
     EXPECT_NE(console_text().find("pong 7\n"), std::string::npos);
 }
