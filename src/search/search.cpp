@@ -99,7 +99,7 @@ int search(int alpha, int beta, int depth) {
         ++learn_probes;
         if (LearnEntry* le = learn_lookup(); le && le->depth * 256 + 64 >= depth) {
             ++learn_hits;
-            store_here(le->score, le->depth * 256 + 64, le->move, BOUND_EXACT, 0);
+            store_here(le->score, depth, le->move, BOUND_EXACT, 0);
             if (root_depth > seldepth) seldepth = root_depth;
             return leaf(le->score);
         }

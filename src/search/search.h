@@ -30,6 +30,7 @@ inline int seldepth = 0;
 inline int search_start_hply = 0;
 inline int learn_probe_enabled = 0;
 inline int search_aborted = 0;
+inline int search_out_of_time = 0;  // the clock, not a command, ended the search
 inline int first_line = 0;
 inline u32 expected_reply = 0;
 inline int previous_score = 0;

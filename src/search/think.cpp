@@ -1,6 +1,7 @@
 // Think driver: book, root preparation, iterative deepening with aspiration
 // windows, the stop rules, the book-hole record and the abandoning of a search.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +146,16 @@ static void leave_ponder() {
     engine_state = STATE_IDLE;
 }
 
+// The first legal move of the root list, or NOMOVE.
+static u32 first_legal_root_move() {
+    for (int i = first_move[0]; i < first_move[1]; ++i)
+        if (make_move(move_stack[i].move)) {
+            unmake_move();
+            return move_stack[i].move;
+        }
+    return NOMOVE;
+}
+
 // Answers a ping that arrived during the search.
 static void answer_pending_ping() {
     if (pending_pong >= 0) {
@@ -225,6 +236,7 @@ void think() {
     ply = 0;
     reset_counters();
     best_move = NOMOVE;
+    search_out_of_time = 0;
     search_start_hply = hply;
     pv_depth = 0;
     easy_move_candidate = NOMOVE;
@@ -254,14 +266,14 @@ void think() {
             return;
         } catch (const SearchAbort&) {
             while (ply > 0) unmake_move();
-#ifdef MORVIK_DEBUG
-            if (board_check() != 0) print_message(OUT_ALWAYS, 1, 0, "board_check failed after abandoning the search\n");
-#endif
+            assert(board_check() == 0);
             if (search_aborted) break;
         }
     }
 
-    // 13. Exit path
+    // 13. Exit path. An own move out of time before any root move was
+    // searched still needs a move: the first legal one of the root list.
+    if (search_out_of_time && best_move == NOMOVE && engine_state == STATE_THINK) best_move = first_legal_root_move();
     answer_pending_ping();
     if (engine_state == STATE_PONDER) leave_ponder();
 }

@@ -138,7 +138,10 @@ void allocate_time() {
 void check_time() {
     long t = clock_ms();
     if (t < max_stop_time) return;
-    if (time_extension_armed == 0) abandon_search();
+    if (time_extension_armed == 0) {
+        search_out_of_time = 1;
+        abandon_search();
+    }
     time_extension_armed = 0;
     const TimeControl& p = time_control[tc_period];
     if (sudden_death || p.moves == 0) {
@@ -154,5 +157,8 @@ void check_time() {
         if (max_stop_time > start_time + time_left)
             print_message(OUT_LOG, 1, 1, "Wrong max_stop_time. Later than end of time-control\n");
     }
-    if (t >= max_stop_time) abandon_search();
+    if (t >= max_stop_time) {
+        search_out_of_time = 1;
+        abandon_search();
+    }
 }

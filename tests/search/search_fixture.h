@@ -32,16 +32,12 @@ inline std::string shared_file(const std::string& name) {
 // Console text of the engine goes here; read it with console_text().
 inline std::FILE* test_console = nullptr;
 
-// Builds the tables and starts the output writer once per test binary.
+// Builds the engine's tables once per test binary.
 inline void engine_init_once() {
     static bool done = false;
     if (done) return;
     done = true;
     clock_init();
-    test_console = std::tmpfile();
-    output_set_console(test_console);
-    engine_settings.log_enabled = 0;
-    open_log("/tmp/morvik_search_test");
     phase_limit[0] = 3076;
     phase_limit[1] = 2244;
     phase_limit[2] = 1454;
@@ -54,19 +50,40 @@ inline void engine_init_once() {
     new_game();
 }
 
-// Empties the captured console.
+// Where console_text starts reading.
+inline long console_mark = 0;
+
+// Sends the console to a fresh temporary file and starts the writer (no log file).
+inline void console_open() {
+    test_console = std::tmpfile();
+    output_set_console(test_console);
+    engine_settings.log_enabled = 0;
+    open_log(nullptr);
+    console_mark = 0;
+}
+
+// Ends the writer and returns the console to standard output.
+inline void console_close() {
+    output_wait_idle();
+    terminate_log();
+    output_set_console(nullptr);
+    std::fclose(test_console);
+    test_console = nullptr;
+}
+
+// Forgets what was written to the console so far.
 inline void console_clear() {
     output_wait_idle();
     std::fflush(test_console);
-    std::FILE* f = std::freopen(nullptr, "w+", test_console);
-    (void)f;
+    std::fseek(test_console, 0, SEEK_END);
+    console_mark = std::ftell(test_console);
 }
 
 // Everything written to the console since the last clear.
 inline std::string console_text() {
     output_wait_idle();
     std::fflush(test_console);
-    std::rewind(test_console);
+    std::fseek(test_console, console_mark, SEEK_SET);
     std::string text;
     char buffer[4096];
     std::size_t n;
@@ -118,8 +135,10 @@ protected:
     void SetUp() override {
         engine_init_once();
         reset_search_settings();
+        console_open();
     }
     void TearDown() override {
+        console_close();
         clock_set_for_test(-1);
         engine_settings = EngineSettings{};
         engine_settings.log_enabled = 0;

@@ -11,7 +11,7 @@ namespace {
 // Node total of "bench 0" with the default settings (256 kbyte table,
 // no learning, no tablebases). A change of the search or the evaluation
 // changes it; update it together with such a change.
-constexpr long BENCH0_NODES = 0;
+constexpr long BENCH0_NODES = 547939;
 
 // Runs "bench 0" and returns its node total.
 long bench0() {
@@ -85,4 +85,48 @@ TEST_F(SearchTest, TestSuiteStopsAtAnUnknownSolutionMove) {
     console_clear();
     run_test_suite(1, "/tmp/morvik_search_missing.txt");
     EXPECT_EQ(console_text(), "file /tmp/morvik_search_missing.txt does not exist.\n");
+}
+
+TEST_F(SearchTest, TestSuiteReadsTheReferenceSuiteFormat) {
+    // The first four entries of the reference mate suite (mates in one).
+    std::ifstream in(shared_file("suites/mates.txt"));
+    ASSERT_TRUE(in.good());
+    std::string text, line;
+    for (int solutions = 0; solutions < 4 && std::getline(in, line);) {
+        text += line + "\n";
+        if (line.rfind("solution", 0) == 0) ++solutions;
+    }
+    text += "end\n";
+    const std::string path = write_suite("reference.txt", text);
+    console_clear();
+    run_test_suite(1, path.c_str());
+    const std::string out = console_text();
+    EXPECT_NE(out.find("MT.0001 mate in 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("solution correct (4/4).\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("total positions searched.........." + std::string(11, ' ') + "4\n"), std::string::npos);
+    EXPECT_NE(out.find("percentage right.................." + std::string(9, ' ') + "100\n"), std::string::npos);
+}
+
+TEST_F(SearchTest, FirstSearchOutOfBookRecordsABookHole) {
+    std::remove("hole.txt");
+    set_position("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    for (const char* text : {"e2e4", "e7e5", "g1f3", "b8c6"}) {
+        ply = 0;
+        generate_moves();
+        ASSERT_EQ(make_move(root_move(text)), 1);
+    }
+    ply = 0;
+    generate_moves();
+    engine_settings.bookhole = 10;
+    start_time = clock_ms();
+    easy_stop_time = min_stop_time = max_stop_time = start_time + 1073741824L;
+    depth_limit = 2;
+    searches_out_of_book = 0;
+    think();
+    std::ifstream in("hole.txt");
+    std::string line;
+    std::getline(in, line);
+    const std::string head = "1.e2e4 e7e5 2.g1f3 b8c6 (" + std::string(move_to_text(best_move)) + ") 2/";
+    EXPECT_EQ(line.substr(0, head.size()), head) << line;
+    std::remove("hole.txt");
 }

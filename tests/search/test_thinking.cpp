@@ -1,4 +1,5 @@
 // Thinking lines in the console and xboard layouts.
+#include "interface/game_output.h"
 #include "search/probe.h"
 #include "search/thinking.h"
 #include "search_fixture.h"
@@ -86,4 +87,38 @@ TEST_F(SearchTest, VariationContinuesFromTheTableInParentheses) {
     console_clear();
     print_thinking(1, 20, '.');
     EXPECT_EQ(console_text(), "1. 20 150 20000 e4 e5 (Nf3)\n");
+}
+
+TEST_F(SearchTest, PonderLineStartsWithThePonderedMove) {
+    line_e4_e5();
+    protocol = PROTOCOL_XBOARD;
+    nodes = 20000;
+    // Ponder on e4 with the reply e5 as the line.
+    pondered_move = pv[0][0];
+    ASSERT_EQ(make_move(pondered_move), 1);
+    ply = 0;
+    generate_moves();
+    best_move = pv[0][1];
+    pv[0][0] = best_move;
+    pv_length[0] = 1;
+    engine_state = STATE_PONDER;
+    console_clear();
+    print_thinking(4, -20, '.');
+    EXPECT_EQ(console_text(), "4. -20 150 20000 e4 e5\n");
+    unmake_move();
+    ply = 0;
+    pondered_move = 0;
+    engine_state = STATE_IDLE;
+}
+
+TEST_F(SearchTest, KibitzLineNumbersTheMoves) {
+    line_e4_e5();
+    nodes = 30000;
+    pv_depth = 7;
+    root_score = 35;
+    opponent_is_computer = 0;
+    clock_set_for_test(11000);  // 1000 ms after the start: 30 knps
+    console_clear();
+    print_kibitz();
+    EXPECT_EQ(console_text(), "tellothers 7(9). +0.35 (30 knps) 1. e4 e5 [H]\n");
 }

@@ -1,0 +1,79 @@
+// Killers, history with its halving, and the picker's hash move.
+#include <cstring>
+
+#include "search_fixture.h"
+
+namespace {
+
+constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Empties killers and history.
+void clear_memory() {
+    std::memset(history, 0, sizeof history);
+    std::memset(killer1, 0, sizeof killer1);
+    std::memset(killer2, 0, sizeof killer2);
+    std::memset(mate_killer1, 0, sizeof mate_killer1);
+    std::memset(mate_killer2, 0, sizeof mate_killer2);
+}
+
+}  // namespace
+
+TEST_F(SearchTest, KillersShiftAndRememberMates) {
+    set_position(START);
+    clear_memory();
+    const u32 a = root_move("g1f3"), b = root_move("e2e4");
+    update_history_and_killers(a, 50, 4 * 256);
+    update_history_and_killers(b, 30001, 4 * 256);
+    EXPECT_EQ(killer1[0], b);
+    EXPECT_EQ(killer2[0], a);
+    EXPECT_EQ(mate_killer1[0], 1);
+    EXPECT_EQ(mate_killer2[0], 0);
+    update_history_and_killers(b, 20, 4 * 256);  // the same move again: killer2 stays
+    EXPECT_EQ(killer2[0], a);
+    EXPECT_EQ(mate_killer1[0], 0);
+    EXPECT_EQ(history[0][move_from(b)][move_to(b)], 32);  // 2 x 4 x 4
+}
+
+TEST_F(SearchTest, HistoryHalvesTheColourTableAboveTheLimit) {
+    set_position(START);
+    clear_memory();
+    const u32 m = root_move("g1f3");
+    history[0][move_from(m)][move_to(m)] = 524288 - 63;  // + 8 x 8 gives 524289
+    history[0][1][2] = 101;
+    history[1][1][2] = 101;
+    update_history_and_killers(m, 10, 8 * 256);
+    EXPECT_EQ(history[0][move_from(m)][move_to(m)], 524289 >> 1);
+    EXPECT_EQ(history[0][1][2], 50);
+    EXPECT_EQ(history[1][1][2], 101);  // the other colour's table is untouched
+}
+
+TEST_F(SearchTest, MateKillerIsOrderedAboveCaptures) {
+    // After a cutoff with a mate score the killer outranks every capture.
+    set_position("4k3/8/8/3p4/4P3/8/8/4K2R w - - 0 1");
+    clear_memory();
+    const u32 quiet = root_move("h1h7");
+    update_history_and_killers(quiet, 30001, 2 * 256);
+    generate_moves();
+    int quiet_score = 0, capture_score = 0;
+    for (int i = first_move[0]; i < first_move[1]; ++i) {
+        if (move_stack[i].move == quiet) quiet_score = move_stack[i].score;
+        if (move_to_text(move_stack[i].move) == std::string("e4d5")) capture_score = move_stack[i].score;
+    }
+    EXPECT_EQ(quiet_score, 167772160);
+    EXPECT_GT(quiet_score, capture_score);
+}
+
+TEST_F(SearchTest, PickerSkipsAHashMoveNotInTheList) {
+    set_position(START);
+    clear_memory();
+    picker_started[0] = 0;
+    hash_move = make_move_word(E1, E8, 0, 0);  // a collision: no such move here
+    int score = 0;
+    int count = 0;
+    while (u32 m = next_move(score, -40000, 40000, 256)) {
+        ++count;
+        unmake_move();
+        EXPECT_NE(m, make_move_word(E1, E8, 0, 0));
+    }
+    EXPECT_EQ(count, 20);
+}
