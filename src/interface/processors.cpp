@@ -169,6 +169,7 @@ int idle_processor(Command* cmd, unsigned dialect) {
     }
     // The response line in the log
     const int fritz = dialect == FR;
+    bool taken = false;
     if (cmd->code == CMD_MOVE) {
         if (!fritz) log_response(cmd->arg[0] ? cmd->arg : move_to_text(cmd->move));
     } else if (cmd->code == CMD_XBOARD || cmd->code == CMD_PROTOVER || cmd->code == CMD_EDIT) {
@@ -317,18 +318,26 @@ int idle_processor(Command* cmd, unsigned dialect) {
             hash_clear();
             break;
         case CMD_BENCH:
+            // The record is taken before the search runs, so the search-time
+            // processors never see it as a pending command.
+            take_command();
+            taken = true;
             computer_side = 0;
             run_benchmark(cmd->num);
             handle_new(1);
             engine_state = STATE_IDLE;
             break;
         case CMD_TEST:
+            take_command();
+            taken = true;
             run_test_suite(cmd->num, cmd->arg);
             break;
         case CMD_TESTPOS:
             print_message(OUT_USER, 1, 0, "Evaluation score=%d\n", evaluate());
             break;
         case CMD_LEARN:
+            take_command();
+            taken = true;
             computer_side = 0;
             learn_line(cmd->num);
             engine_state = STATE_IDLE;
@@ -351,7 +360,7 @@ int idle_processor(Command* cmd, unsigned dialect) {
         default:
             break;
     }
-    take_command();
+    if (!taken) take_command();
     return go_on;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "board/board.h"
+#include "eval/eval.h"
 #include "interface/command.h"
 #include "interface/game_output.h"
 #include "interface/protocol.h"
@@ -193,8 +194,9 @@ void engine_startup(int argc, char** argv) {
     // 10. Keys and hash tables
     init_zobrist();
     hash_alloc_all();
-    // 11. Board tables
+    // 11. Board tables, and the evaluation masks built from them
     init_geometry();
+    init_eval_tables();
     // 12-13. Book and learning
     book_load(engine_settings.book_base);
     learn_load(program_name);
