@@ -11,13 +11,18 @@ other_reply() {
 }
 
 session_start "xboard: the predicted reply is a ponder hit and the search goes on as the own one"
-send xboard "protover 2" new hard "st 1" go
+send xboard "protover 2" new hard post "st 2" go
 expect "move "
 log_word_after "Pondermove selected: "
+sleep 0.5
 send "$WORD"
 expect_log "Ponderhit"
 expect_log "New start_time="
 expect "move "
+# The ponder search was not started over: no new header, no new root scores.
+expect_log "move "
+before_lacks "ply       time"
+before_lacks "Potential easymove"
 session_end
 
 session_start "console: any other reply stops pondering; the reply is made and a new search starts"

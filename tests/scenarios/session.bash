@@ -48,6 +48,14 @@ _wait_text() {
     return 1
 }
 
+# _skipped FILE FROM TO TEXT: sets BEFORE to the bytes FROM..TO of FILE
+# without the matched TEXT at their end.
+_skipped() {
+    BEFORE=$(tail -c +$(($2 + 1)) "$1" | head -c $(($3 - $2)); echo x)
+    BEFORE=${BEFORE%x}
+    BEFORE=${BEFORE%"$4"}
+}
+
 # expect TEXT [SECONDS]: waits for TEXT in the standard output.
 expect() {
     local at
@@ -55,9 +63,7 @@ expect() {
         fail "never printed: $1"
         return 1
     }
-    BEFORE=$(tail -c +$((OUT_AT + 1)) "$OUT_FILE" | head -c $((at - OUT_AT)); echo x)
-    BEFORE=${BEFORE%x}
-    BEFORE=${BEFORE%"$1"}
+    _skipped "$OUT_FILE" "$OUT_AT" "$at" "$1"
     OUT_AT=$at
 }
 
@@ -68,10 +74,11 @@ expect_log() {
         fail "never logged: $1"
         return 1
     }
+    _skipped "$LOG" "$LOG_AT" "$at" "$1"
     LOG_AT=$at
 }
 
-# before_lacks TEXT: the output skipped by the last expect did not hold TEXT.
+# before_lacks TEXT: what the last expect or expect_log skipped did not hold TEXT.
 before_lacks() {
     [[ $BEFORE != *"$1"* ]] || fail "printed too early: $1"
 }
