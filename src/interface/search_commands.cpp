@@ -93,6 +93,28 @@ static int ponder_hit() {
     return 0;
 }
 
+// Whether a typed move names the pondered move: the same from-square, to-square
+// and promotion. A pondered castling is also named, in normal chess, by the
+// king's two-square step, as the move lookup of the idle processors reads it.
+static bool names_pondered_move(u32 typed) {
+    if (pondered_move == 0) return false;
+    if (move_from(typed) == move_from(pondered_move) && move_to(typed) == move_to(pondered_move) &&
+        move_promo(typed) == move_promo(pondered_move))
+        return true;
+    if (!(move_flags(pondered_move) & F_CASTLE) || move_promo(typed) != 0 || variant == VARIANT_FRC) return false;
+    // The board stands at some node of the search: the side to move at its
+    // root is the engine's, the pondered move was the other side's.
+    const int root_side = (ply & 1) ? -side : side;
+    const int king_home = root_side > 0 ? E8 : E1;
+    const int step = move_to(pondered_move) == H1 ? 2 : -2;
+    return move_from(typed) == king_home && move_to(typed) == king_home + step;
+}
+
+// Logs a command obeyed while pondering.
+static void log_responding(const char* keyword) {
+    print_message(OUT_LOG, 1, 0, "Responding to command: %s\n", keyword);
+}
+
 // Search on the opponent's time.
 int ponder_processor(Command* cmd) {
     switch (cmd->code) {
@@ -102,33 +124,37 @@ int ponder_processor(Command* cmd) {
                 report_error(cmd->arg, "Move not possible");
                 return take_and_go_on();
             }
-            const u32 same = 0x00FFFFFF;  // from, to and promotion
-            if (pondered_move && (cmd->move & same) == (pondered_move & same)) return ponder_hit();
+            if (names_pondered_move(cmd->move)) return ponder_hit();
             may_ponder = 0;
             return stop_and_keep();
         }
         case CMD_DRAW:
-            print_message(OUT_LOG, 1, 0, "Responding to command: draw\n");
+            log_responding("draw");
             opponent_offers_draw = 1;
             return take_and_go_on();
         case CMD_FORCE:
-            print_message(OUT_LOG, 1, 0, "Responding to command: force\n");
+            log_responding("force");
             may_ponder = 0;
             computer_side = 0;
             return stop_and_take();
         case CMD_LEVEL:
+            log_responding("level");
             handle_level(cmd->num, cmd->num2, cmd->num3);
             return take_and_go_on();
         case CMD_ST:
+            log_responding("st");
             handle_st(cmd->num);
             return take_and_go_on();
         case CMD_SD:
+            log_responding("sd");
             handle_sd(cmd->num);
             return take_and_go_on();
         case CMD_TIME:
+            log_responding("time");
             handle_time(cmd->num);
             return take_and_go_on();
         case CMD_OTIME:
+            log_responding("otime");
             handle_otime(cmd->num);
             return take_and_go_on();
         case CMD_MOVENOW:
