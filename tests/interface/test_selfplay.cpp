@@ -26,7 +26,7 @@ struct Engine {
     std::string buffer;
     std::vector<std::string> seen;
 
-    void start(const std::string& dir) {
+    void start(const std::string& dir, const std::string& program = MORVIK_BINARY) {
         int in_pipe[2], out_pipe[2];
         ASSERT_EQ(pipe(in_pipe), 0);
         ASSERT_EQ(pipe(out_pipe), 0);
@@ -39,7 +39,7 @@ struct Engine {
             close(in_pipe[1]);
             close(out_pipe[0]);
             if (chdir(dir.c_str()) != 0) _exit(127);
-            execl(MORVIK_BINARY, MORVIK_BINARY, "selfplay", (char*)nullptr);
+            execl(program.c_str(), program.c_str(), "selfplay", (char*)nullptr);
             _exit(127);
         }
         close(in_pipe[0]);
@@ -243,6 +243,83 @@ TEST_F(SelfPlay, ShortGamesAreLegalAndEndWithAResult) {
         play_game(gc, dir_);
         if (HasFatalFailure()) return;
     }
+}
+
+// Lines of a text file.
+std::vector<std::string> file_lines(const std::string& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// A game under a real clock with pondering on for both engines: the referee
+// keeps both clocks, sends "time" and "otime" before each move, and checks
+// that every move is legal and comes before the mover's clock runs out. Each
+// engine runs from a directory of its own, so each writes its own log.
+TEST_F(SelfPlay, PonderingGameUnderAClockIsLegalAndInTime) {
+    const char* fen = "8/8/3k4/8/8/3K4/8/3R4 w - - 0 1";
+    const long clock_start = 15000;
+    const char* names[2] = {"white", "black"};
+    Engine eng[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string dir = dir_ + "/" + names[i];
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir + "/selfplay.ini") << "log on\nhash 1024\nshash 64\nlearning 0\nresign 0\n";
+        std::filesystem::create_symlink(MORVIK_BINARY, dir + "/morvik");
+        eng[i].start(dir, dir + "/morvik");
+        eng[i].send("xboard");
+        eng[i].send("protover 2");
+        std::string line;
+        ASSERT_TRUE(eng[i].wait_for("feature done=1", line, 10000)) << "no feature list";
+        for (const char* c : {"new", "force"}) eng[i].send(c);
+        eng[i].send(std::string("setboard ") + fen);
+        for (const char* c : {"level 0 0:15 0", "hard", "time 1500", "otime 1500"}) eng[i].send(c);
+    }
+    ASSERT_EQ(setboard(fen), 1);
+    ply = 0;
+    eng[1].send("playother");
+    eng[0].send("go");
+
+    long clock_left[2] = {clock_start, clock_start};
+    auto sent_at = std::chrono::steady_clock::now();
+    bool over = false;
+    std::string result;
+    for (int plies = 0; plies < 160 && !over; ++plies) {
+        const int me = side == WHITE ? 0 : 1;
+        std::string line;
+        ASSERT_TRUE(eng[me].wait_for("move ", line, int(clock_left[me]) + 3000, &result))
+            << names[me] << " made no move at ply " << plies << " in " << board_to_fen();
+        const auto now = std::chrono::steady_clock::now();
+        clock_left[me] -= long(std::chrono::duration_cast<std::chrono::milliseconds>(now - sent_at).count());
+        ASSERT_GT(clock_left[me], 0) << names[me] << " lost on time at ply " << plies;
+        const std::string text = line.substr(5);
+        const u32 m = referee_move(text);
+        ASSERT_NE(m, 0u) << names[me] << ": illegal move " << text << " in " << board_to_fen();
+        ASSERT_EQ(make_move(m), 1);
+        ply = 0;
+        over = game_finished(VARIANT_NORMAL);
+        if (over) break;
+        Engine& other = eng[1 - me];
+        other.send("time " + std::to_string(clock_left[1 - me] / 10));
+        other.send("otime " + std::to_string(clock_left[me] / 10));
+        sent_at = std::chrono::steady_clock::now();
+        other.send(move_to_text(m));
+    }
+    for (auto& e : eng) e.stop();
+    ASSERT_TRUE(over) << "the game did not end: " << board_to_fen();
+    int selected = 0, hits = 0;
+    for (int i = 0; i < 2; ++i) {
+        for (const std::string& l : eng[i].seen)
+            EXPECT_TRUE(l.rfind("Error", 0) != 0 && l.rfind("Illegal", 0) != 0) << names[i] << ": " << l;
+        for (const std::string& l : file_lines(dir_ + "/" + names[i] + "/morvik.log")) {
+            selected += l.rfind("Pondermove selected: ", 0) == 0;
+            hits += l == "Ponderhit";
+        }
+    }
+    EXPECT_GT(selected, 0) << "no engine pondered";
+    std::printf("pondering game: %d plies, %d ponder moves, %d ponder hits, clocks %ld/%ld ms left\n", hply,
+                selected, hits, clock_left[0], clock_left[1]);
 }
 
 }  // namespace
