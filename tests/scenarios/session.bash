@@ -90,7 +90,8 @@ rest_of_line() {
     LINE=$BEFORE
 }
 
-# session_end: "quit", then the engine must end by itself within 10 s.
+# session_end: "quit", then the engine must end by itself within 10 s, with
+# status 0 and without a sanitizer report.
 session_end() {
     send quit
     exec 3>&-
@@ -104,6 +105,13 @@ session_end() {
         kill "$SESSION_PID"
     fi
     wait "$SESSION_PID" 2>/dev/null
+    local status=$?
+    [ "$status" = 0 ] || fail "exit status $status"
+    # Sanitizer builds report into the same output.
+    local report
+    for report in "ERROR: AddressSanitizer" "runtime error:" "WARNING: ThreadSanitizer"; do
+        grep -q -F -- "$report" "$OUT_FILE" && fail "sanitizer report: $report"
+    done
     SESSION_PID=
     if [ "$FAILURES" -gt 0 ] && [ -n "$VERBOSE" ]; then cat "$OUT_FILE"; fi
 }
