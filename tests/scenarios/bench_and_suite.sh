@@ -3,39 +3,10 @@
 # the binary must give the same bench node total as the unit tests, and the
 # test runner prints its per-position lines and summary in its fixed layout.
 source "$(dirname "$0")/helpers.bash" "$1" "$2"
+source "$(dirname "$0")/wait_helpers.bash"
 
 # Node total of "bench 0" with the scenario setup file (same as the unit test).
 BENCH0_NODES=547939
-
-# run_then_quit INPUT PATTERN: feeds INPUT to a fresh engine through a pipe
-# kept open, waits until PATTERN shows in its output (at most 60 s), only then
-# sends "quit", and leaves output, exit status and log in OUT, STATUS, LOGTEXT.
-run_then_quit() {
-    rm -f "$LOG" "$WORK/fifo"
-    mkfifo "$WORK/fifo"
-    (cd "$WORK" && exec ./morvik test <"$WORK/fifo" >"$WORK/out" 2>&1) &
-    local pid=$!
-    exec 3>"$WORK/fifo"
-    printf '%s' "$1" >&3
-    local i
-    for i in $(seq 1 1200); do
-        grep -q -F -- "$2" "$WORK/out" 2>/dev/null && break
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    printf 'quit\n' >&3
-    exec 3>&-
-    for i in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill "$pid" 2>/dev/null
-    wait "$pid"
-    STATUS=$?
-    OUT=$(cat "$WORK/out")
-    LOGTEXT=$(cat "$LOG" 2>/dev/null)
-    [[ $OUT == *"$2"* ]] || fail "never printed: $2"
-}
 
 # Node total printed by the last run.
 total_nodes() {

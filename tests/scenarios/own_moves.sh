@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The engine's own moves under each kind of time control, in every dialect,
+# with thinking lines on: console, xboard version 1, version 2 and fritz.
+source "$(dirname "$0")/helpers.bash" "$1" "$2"
+source "$(dirname "$0")/wait_helpers.bash"
+
+# Console thinking line: depth(seldepth)marker minutes:seconds nodes score.
+CONSOLE_LINE='^ *[0-9]+\( *[0-9]+\)[.&+-] +[0-9]+:[0-9]{2}\.[0-9]{2} +[0-9]+ +([+-][0-9]+\.[0-9]{2}|-?MATE[0-9]+) '
+# xboard thinking line: depth marker score centiseconds nodes variation.
+XBOARD_LINE='^[0-9]+[.&+-] -?[0-9]+ [0-9]+ [0-9]+ [^ ]'
+
+# expect_thinking REGEX: at least one thinking line of that form.
+expect_thinking() {
+    tr '\r' '\n' <<<"$OUT" | grep -q -E -- "$1" || fail "no thinking line of the form $1"
+}
+
+# The move announced by the last run, checked to be a move in coordinate form.
+expect_move() {
+    grep -q -E "$1" <<<"$OUT" || fail "no move announced as $1"
+}
+
+CASE="console: three periods with increments, time and otime, post"
+CASES=$((CASES + 1))
+run_then_quit $'post\nlevel 2 0:02 1 3 0:03 1 0 0:05 2\ntime 600\notime 600\ngo\n' "Computer's move: " 20
+[ "$STATUS" = 0 ] || fail "exit status $STATUS"
+[[ $OUT == *$'\nply       time        nodes   score  pv\n'* ]] || fail "no console header line"
+expect_thinking "$CONSOLE_LINE"
+expect_move $'^Computer\'s move: [a-h][1-8][a-h][1-8]'
+[[ $OUT == *"Nodes:  "* && $OUT == *"Moves left: 1"* ]] || fail "statistics block with post: Nodes and Moves left 1"
+
+CASE="console: st 1 answers a user move"
+CASES=$((CASES + 1))
+run_then_quit $'post\nst 1\ne2e4\n' "Computer's move: " 20
+expect_thinking "$CONSOLE_LINE"
+[[ $OUT == *"B<1>-> "* || $OUT == *"W<2>-> "* ]] || fail "no prompt after the moves"
+
+CASE="xboard 1: level 40 0:05 0 with time and otime, engine plays Black"
+CASES=$((CASES + 1))
+run_then_quit $'xboard\npost\nnew\nlevel 40 0:05 0\ntime 500\notime 500\ne2e4\n' "move " 20
+expect_thinking "$XBOARD_LINE"
+expect_move '^move [a-h][1-8][a-h][1-8]$'
+[[ $OUT != *"Computer's move"* ]] || fail "console move box in xboard mode"
+
+CASE="xboard 2: st 1 and go"
+CASES=$((CASES + 1))
+run_then_quit $'xboard\nprotover 2\nnew\npost\nst 1\ngo\n' "move " 20
+expect_thinking "$XBOARD_LINE"
+expect_move '^move [a-h][1-8][a-h][1-8]$'
+
+CASE="xboard 2: sd 2 plays at once and prints no deeper line"
+CASES=$((CASES + 1))
+run_then_quit $'xboard\nprotover 2\nnew\npost\nsd 2\ngo\n' "move " 20
+expect_move '^move [a-h][1-8][a-h][1-8]$'
+[[ $(tr '\r' '\n' <<<"$OUT" | grep -c -E '^[3-9][.&+-] ') = 0 ]] || fail "sd 2 searched deeper than two plies"
+
+CASE="xboard 2: level 0 0:15 0.1 (sudden death with a fractional increment)"
+CASES=$((CASES + 1))
+run_then_quit $'xboard\nprotover 2\nnew\npost\nlevel 0 0:15 0.1\ntime 1500\notime 1500\ngo\n' "move " 20
+expect_thinking "$XBOARD_LINE"
+expect_move '^move [a-h][1-8][a-h][1-8]$'
+[[ $OUT != *"Error"* ]] || fail "an error on the level line"
+
+CASE="fritz: level, time and go"
+CASES=$((CASES + 1))
+run_then_quit $'fritz\npost\nlevel 40 0:05 0\ntime 500\ngo\n' "move " 20
+expect_thinking "$XBOARD_LINE"
+expect_move '^move [a-h][1-8][a-h][1-8]$'
+[[ $LOGTEXT == *"Responding to command: level"* && $LOGTEXT == *"Responding to command: go"* ]] ||
+    fail "fritz logs level and go"
+
+finish
