@@ -19,7 +19,7 @@ run_then_quit $'bench 0\n' "ETC cut ratio: "
 [ "$STATUS" = 0 ] || fail "exit status $STATUS"
 FIRST=$(total_nodes)
 [ "$FIRST" = "$BENCH0_NODES" ] || fail "Total nodes=$FIRST, expected $BENCH0_NODES"
-N_TIMES=$(grep -c "^Time: [0-9]* ms" <<<"$OUT"); [ "$N_TIMES" = 10 ] || fail "expected ten time lines, got $N_TIMES"
+N_TIMES=$(grep -c "Time: [0-9]* ms$" <<<"$OUT"); [ "$N_TIMES" = 10 ] || fail "expected ten time lines, got $N_TIMES"
 for line in $'\n\nTest summary\n------------\nTime used: ' "kNodes per second: " "Total qnodes=" \
     "Alphascouts = " "Moveordering = "; do
     [[ $OUT == *"$line"* ]] || fail "missing: $line"

@@ -28,7 +28,7 @@ check "console: Fischer Random set-up with HAha, both castlings" \
 
 CASE="xboard 2: Fischer Random HAha set-up and level 0 0:15 0.1, the engine moves"
 CASES=$((CASES + 1))
-run_then_quit $'xboard\nprotover 2\nnew\nvariant fischerandom\nsetboard qrbkrnnb/pppppppp/8/8/8/8/PPPPPPPP/QRBKRNNB w EBeb - 0 1\nlevel 0 0:15 0.1\ntime 1500\notime 1500\npost\ngo\n' "move " 20
+run_then_quit $'xboard\nprotover 2\nnew\nvariant fischerandom\nsetboard qrbkrnnb/pppppppp/8/8/8/8/PPPPPPPP/QRBKRNNB w EBeb - 0 1\nlevel 0 0:15 0.1\ntime 1500\notime 1500\npost\ngo\n' "move "
 [ "$STATUS" = 0 ] || fail "exit status $STATUS"
 [[ $OUT != *"Error"* ]] || fail "an error: $OUT"
 grep -q -E '^move ([a-h][1-8][a-h][1-8]|O-O|O-O-O)$' <<<"$OUT" || fail "no move announced"
