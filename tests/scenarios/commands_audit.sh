@@ -33,4 +33,40 @@ run_then_quit $'xboard\nprotover 2\nnew\nvariant fischerandom\nsetboard qrbkrnnb
 [[ $OUT != *"Error"* ]] || fail "an error: $OUT"
 grep -q -E '^move ([a-h][1-8][a-h][1-8]|O-O|O-O-O)$' <<<"$OUT" || fail "no move announced"
 
+HELP_TEXT='analyze - Enter analyze mode (<exit> to quit)
+bench <level> - Run the built-in benchmark
+black - Set black to move in the current position
+bye - Exit the program 
+d - Display the current board
+easy - Disable pondering
+force - Entering 2-player mode. Computer stops playing
+fritz - Switch to xboard mode with Chessbase extensions
+go - Computer plays for the side to move
+hard - Enable pondering
+hash <size> - Sets the size of the transposition hashtable in Mb
+hint - Show a hint
+level <moves> <time> <inc> - Set the time controls
+new - Start a new game
+nopost - Disable printing the principle variation
+off - Entering 2-player mode. Computer stops playing
+on - Computer plays for the side to move
+post - Show the principle variation
+quit - Exit the program
+remove - Take back a complete move
+reset - Reset hashtables
+save <filename> - Save the current game in a PGN file
+sd <depth> - Search <depth> ply per move
+setboard <fen> - Set the board position
+shash <size> - Sets the size of the evaluation hashtable in Mb
+st <time> - Search <time> seconds per move
+test <time> <filename> - Execute testsuite with <time> seconds per position
+time <time> - Set the time left on the clock (centiseconds)
+undo - Takes back a move
+white - Set white to move in the current position
+xboard - Switch to xboard mode
+Enter moves in coordinate notation, e.g., e2e4, e7e8Q'
+
+check "console: the whole help text, shown and not logged" $'help\nquit\n' status:0 \
+    "want:$HELP_TEXT" "nolog:Search <depth> ply per move"
+
 finish
