@@ -58,7 +58,8 @@ struct Keyword {
     int token;
 };
 
-// Every keyword with its token; "bye" and "quit" share one, as do "*" and "unknown".
+// Every keyword with its token; "bye" and "quit" share one, as do "*" and "unknown",
+// and "otim" (what xboard sends) and "otime".
 constexpr Keyword KEYWORDS[] = {
     {"3check", TOK_3CHECK}, {"accepted", TOK_ACCEPTED}, {"analyze", TOK_ANALYZE},
     {"atomic", TOK_ATOMIC}, {"bench", TOK_BENCH}, {"bk", TOK_BK}, {"black", TOK_BLACK},
@@ -71,7 +72,7 @@ constexpr Keyword KEYWORDS[] = {
     {"ics", TOK_ICS}, {"kriegspiel", TOK_KRIEGSPIEL}, {"learn", TOK_LEARN},
     {"level", TOK_LEVEL}, {"losers", TOK_LOSERS}, {"myname", TOK_MYNAME}, {"name", TOK_NAME},
     {"new", TOK_NEW}, {"nocastle", TOK_NOCASTLE}, {"nopost", TOK_NOPOST},
-    {"normal", TOK_NORMAL}, {"off", TOK_OFF}, {"on", TOK_ON}, {"otime", TOK_OTIME},
+    {"normal", TOK_NORMAL}, {"off", TOK_OFF}, {"on", TOK_ON}, {"otime", TOK_OTIME}, {"otim", TOK_OTIME},
     {"pause", TOK_PAUSE}, {"ping", TOK_PING}, {"playother", TOK_PLAYOTHER},
     {"ponder", TOK_PONDER}, {"post", TOK_POST}, {"protover", TOK_PROTOVER},
     {"quit", TOK_QUIT}, {"random", TOK_RANDOM}, {"rating", TOK_RATING},

@@ -1,10 +1,15 @@
 // Process entry: start-up, the main loop and shutdown.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "shell/engine.h"
 
 int main(int argc, char** argv) {
+    // xboard interrupts a pondering engine with SIGINT before it sends a move;
+    // the engine learns of every move from its input, so the signal is ignored
+    // instead of ending the process.
+    std::signal(SIGINT, SIG_IGN);
     engine_startup(argc, argv);
     main_loop();
     engine_shutdown();

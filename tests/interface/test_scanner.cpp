@@ -92,6 +92,7 @@ TEST(Scanner, LinesGiveTheirRecords) {
         {"depth 9", CMD_SD, "", 9, 0, 0, 0},
         {"time 500", CMD_TIME, "", 500, 0, 0, 0},
         {"otime 1500", CMD_OTIME, "", 1500, 0, 0, 0},
+        {"otim 1500", CMD_OTIME, "", 1500, 0, 0, 0},
         {"hash 99999999999", CMD_HASH, "", INT_MAX, 0, 0, 0},
         {"hash1024", CMD_HASH, "", 1024, 0, 0, 0},
         {"shash 64", CMD_SHASH, "", 64, 0, 0, 0},

@@ -147,6 +147,10 @@ bool game_finished(int var) {
     return false;
 }
 
+// Castlings (king side, queen side) played in Fischer Random games, and promotions.
+int frc_castles[2] = {0, 0};
+int promotions = 0;
+
 struct GameCase {
     const char* name;
     const char* variant;  // nullptr for normal chess
@@ -192,6 +196,9 @@ void play_game(const GameCase& gc, const std::string& dir) {
         u32 m = referee_move(text);
         ASSERT_NE(m, 0u) << gc.name << ": illegal move " << text << " in " << board_to_fen();
         std::string sent = move_to_text(m);
+        if ((move_flags(m) & F_CASTLE) && gc.variant_code == VARIANT_FRC)
+            ++frc_castles[move_to(m) == H1 ? 0 : 1];
+        if (move_flags(m) & F_PROMO) ++promotions;
         ASSERT_EQ(make_move(m), 1);
         ply = 0;
         other.send(sent);
@@ -235,6 +242,9 @@ const GameCase kGames[] = {
     {"castling-and-ep", nullptr, VARIANT_NORMAL, "r3k2r/8/8/8/3pP3/8/8/R3K2R b KQkq e3 0 1", 260},
     {"three-check", "3check", VARIANT_3CHECK, nullptr, 300},
     {"frc-endgame", "fischerandom", VARIANT_FRC, "1r2k1r1/8/8/8/8/8/8/1R2K1R1 w KQkq - 0 1", 260},
+    // Castling mates: only the castling rook can reach the king's file.
+    {"frc-short-castle-mates", "fischerandom", VARIANT_FRC, "4rkr1/4p1p1/8/8/8/8/8/5KR1 w K - 0 1", 4},
+    {"frc-long-castle-mates", "fischerandom", VARIANT_FRC, "2rkr3/2p1p3/8/8/8/8/8/RK6 w Q - 0 1", 4},
 };
 
 TEST_F(SelfPlay, ShortGamesAreLegalAndEndWithAResult) {
@@ -243,6 +253,9 @@ TEST_F(SelfPlay, ShortGamesAreLegalAndEndWithAResult) {
         play_game(gc, dir_);
         if (HasFatalFailure()) return;
     }
+    EXPECT_GE(frc_castles[0], 1) << "no Fischer Random king-side castling played";
+    EXPECT_GE(frc_castles[1], 1) << "no Fischer Random queen-side castling played";
+    EXPECT_GE(promotions, 1) << "no promotion played";
 }
 
 // Lines of a text file.

@@ -81,3 +81,42 @@ TEST_F(SearchTest, FindsShortMates) {
     check_mates(3);
 #endif
 }
+
+// The last thinking line of a mate search shows the distance: "MATE<n>" in
+// the console table, the raw score 32768 - 2n in the xboard line.
+TEST_F(SearchTest, MateDistanceInConsoleAndXboardThinkingLines) {
+    const std::vector<MateRow> rows = read_mates();
+    int checked = 0, in_two = 0;
+    for (const MateRow& r : rows) {
+        if (r.moves > 2 || NOT_AT_NOMINAL_DEPTH.count(r.fen)) continue;
+        if (r.moves == 2 && ++in_two > 2) continue;  // a few longer ones keep it fast
+        for (int proto : {PROTOCOL_CONSOLE, PROTOCOL_XBOARD2}) {
+            protocol = proto;
+            post_thinking = 1;
+            set_position(r.fen.c_str());
+            console_clear();
+            think_to_depth(2 * r.moves + 1);
+            const std::string out = console_text();
+            if (proto == PROTOCOL_CONSOLE) {
+                const std::size_t at = out.rfind("MATE");
+                ASSERT_NE(at, std::string::npos) << r.fen << "\n" << out;
+                EXPECT_EQ(out.substr(at - 2, 2), "  ") << out;  // a win, not "-MATE"
+                EXPECT_EQ(std::atoi(out.c_str() + at + 4), r.moves) << r.fen << "\n" << out;
+            } else {
+                // Last line of the form "depth marker score centiseconds nodes pv".
+                std::string last;
+                std::istringstream lines(out);
+                for (std::string l; std::getline(lines, l);)
+                    if (!l.empty() && std::isdigit(static_cast<unsigned char>(l[0]))) last = l;
+                std::istringstream fields(last);
+                std::string depth_marker;
+                int score = 0;
+                fields >> depth_marker >> score;
+                EXPECT_EQ(score, 32768 - 2 * r.moves) << r.fen << "\n" << out;
+                EXPECT_EQ(out.find("MATE"), std::string::npos) << out;
+            }
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 6);
+}

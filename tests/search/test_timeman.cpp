@@ -18,6 +18,7 @@ constexpr ClockCase CASES[] = {
     {"sudden death out of book", 1, 300, 0, 0, 300000, 0, 0, 0, WHITE, 5000, 9375, 43125, 0},
     {"sudden death opponent time", 1, 300, 0, 0, 300000, 200000, 4, 0, WHITE, 5000, 16250, 67250, 0},
     {"periods", 0, 300, 40, 40, 300000, 0, 4, 0, WHITE, 750, 3750, 17250, 0},
+    {"sudden death pondering", 1, 300, 0, 0, 300000, 0, 4, 1, WHITE, 5000, 3750, 17250, 0},
     {"periods pondering", 0, 300, 40, 40, 300000, 0, 4, 1, WHITE, 730, 3650, 16790, 0},
     {"st 10", 0, 10, 1, 1, 10000, 0, 4, 0, WHITE, 50, 250, 9800, 0},
     {"two moves left keep opponent time", 0, 300, 40, 2, 300000, 100000, 4, 0, WHITE, 1500, 7500, 34500, 100000},
@@ -77,6 +78,10 @@ TEST_F(TimeTest, ReportShowsNominalAndNextTime) {
     console_clear();
     allocate_time();
     EXPECT_EQ(console_text().find("Next nominal"), std::string::npos);
+    load(CASES[1]);  // out of book: the factor 2.5
+    console_clear();
+    allocate_time();
+    EXPECT_NE(console_text().find("Nominal move time:        18750\n"), std::string::npos) << console_text();
 }
 
 TEST_F(TimeTest, FixedDepthNeverExpiresAndPrintsNothing) {
