@@ -323,8 +323,12 @@ TEST_F(SelfPlay, PonderingGameUnderAClockIsLegalAndInTime) {
     ASSERT_TRUE(over) << "the game did not end: " << board_to_fen();
     int selected = 0, hits = 0;
     for (int i = 0; i < 2; ++i) {
-        for (const std::string& l : eng[i].seen)
+        for (const std::string& l : eng[i].seen) {
             EXPECT_TRUE(l.rfind("Error", 0) != 0 && l.rfind("Illegal", 0) != 0) << names[i] << ": " << l;
+            // Sanitizer builds of the engine report on the same pipe.
+            EXPECT_EQ(l.find("Sanitizer"), std::string::npos) << names[i] << ": " << l;
+            EXPECT_EQ(l.find("runtime error:"), std::string::npos) << names[i] << ": " << l;
+        }
         for (const std::string& l : file_lines(dir_ + "/" + names[i] + "/morvik.log")) {
             selected += l.rfind("Pondermove selected: ", 0) == 0;
             hits += l == "Ponderhit";
