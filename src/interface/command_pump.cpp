@@ -43,6 +43,8 @@ int command_pump() {
     // 3. The fritz ponder order names a move of the current position.
     if (cmd->code == CMD_PONDER) {
         int index = find_move_text(cmd->arg);
+        // A castling may be named by the king's two-square step.
+        if (index < 0) index = find_move(cmd->move);
         cmd->num = index >= 0 ? 0 : -1;
         cmd->num2 = index >= 0 ? index : 0;
         cmd->move = index >= 0 ? move_stack[index].move : 0;

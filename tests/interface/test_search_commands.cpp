@@ -224,4 +224,41 @@ TEST_F(SearchCommands, PonderedCastlingIsHitByTheKingStep) {
     output();
 }
 
+// The fritz ponder order makes a legal move, castling named by the king's
+// step included, and ponders; anything else is refused and leaves the
+// engine idle with the board unchanged.
+TEST_F(SearchCommands, FritzPonderOrder) {
+    struct Case {
+        const char* line;
+        int ponders;
+    };
+    const Case cases[] = {{"ponder e2e4", 1}, {"ponder e1g1", 1}, {"ponder e2e5", 0}, {"ponder e1c1", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        protocol = CON;
+        ASSERT_EQ(setboard("r3k2r/pppppppp/8/8/8/8/PPPPPPPP/RN2K2R w KQkq - 0 1"), 1);
+        ply = 0;
+        generate_moves();
+        protocol = FR;
+        engine_state = STATE_IDLE;
+        output();
+        queue_lines(std::string(c.line) + "\n");
+        EXPECT_EQ(command_pump(), 1);
+        EXPECT_EQ(command_read_index, 1);
+        EXPECT_EQ(engine_state, c.ponders ? STATE_PONDER : STATE_IDLE);
+        EXPECT_EQ(hply, c.ponders ? 1 : 0);
+        if (c.ponders) {
+            EXPECT_EQ(game_history[0].move, pondered_move);
+        } else {
+            EXPECT_EQ(pondered_move, 0u);
+            EXPECT_NE(output().find("Error (Pondermove not possible): ponder"), std::string::npos);
+        }
+    }
+    command_read_index = command_write_index = 0;
+    command_pending.store(0);
+    protocol = CON;
+    engine_state = STATE_IDLE;
+    output();
+}
+
 }  // namespace
