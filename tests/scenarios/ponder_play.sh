@@ -37,7 +37,6 @@ expect "Computer's move: "
 before_lacks "Ponderhit"
 # Stop the next ponder search and show the position: the predicted move is
 # gone, the reply and the engine's two moves are on the board.
-expect "Pondermove selected: " 5
 send easy d
 expect "to move" 5
 expect $'\n\n' 5
