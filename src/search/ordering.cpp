@@ -9,7 +9,7 @@
 constexpr int HISTORY_LIMIT = 524288;
 
 // Index of a move in the list of the current ply, or -1.
-static int find_in_list(u32 move) {
+int find_in_list(u32 move) {
     for (int i = first_move[ply]; i < first_move[ply + 1]; ++i)
         if (move_stack[i].move == move) return i;
     return -1;
@@ -23,7 +23,7 @@ static MoveEntry take_entry(int i) {
 }
 
 // Sorts the current list by descending score, the hash move (if present) first.
-static void sort_with_hash_move_first() {
+void sort_with_hash_move_first() {
     const int first = first_move[ply], last = first_move[ply + 1];
     int start = first;
     if (hash_move) {

@@ -157,32 +157,6 @@ void generate_qsearch_moves() {
     add_targets(k, king_attacks[k] & ((dc >> k & 1) ? ~own : enemy));
 }
 
-// Index of a move in the current list, or -1.
-static int index_in_list(u32 move) {
-    for (int i = first_move[ply]; i < first_move[ply + 1]; ++i)
-        if (move_stack[i].move == move) return i;
-    return -1;
-}
-
-// Hash move first, the rest by descending score (first of equals first).
-static void order_qsearch_list() {
-    const int first = first_move[ply], last = first_move[ply + 1];
-    int start = first;
-    if (hash_move) {
-        const int i = index_in_list(hash_move);
-        if (i >= 0) {
-            std::swap(move_stack[first], move_stack[i]);
-            ++start;
-        }
-    }
-    for (int i = start; i < last; ++i) {
-        int top = i;
-        for (int j = i + 1; j < last; ++j)
-            if (move_stack[j].score > move_stack[top].score) top = j;
-        std::swap(move_stack[i], move_stack[top]);
-    }
-}
-
 // Resolves captures and threats at a leaf; score from the side to move's view.
 int quiesce(int alpha, int beta) {
     // 1. Clock
@@ -232,7 +206,7 @@ int quiesce(int alpha, int beta) {
     }
 
     // 12. Ordering
-    order_qsearch_list();
+    sort_with_hash_move_first();
 
     // 13. Moves
     int legal = 0;

@@ -102,6 +102,10 @@ inline int no_exchange_filter = 0;
 
 // Move picker, internal iterative deepening, history and killers.
 u32 next_move(int& score, int alpha, int beta, int depth);
+// Index of a move in the current ply's list, or -1.
+int find_in_list(u32 move);
+// Sorts the current ply's list by descending score, the hash move (if listed) first.
+void sort_with_hash_move_first();
 u32 iid_order(int alpha, int beta, int depth, int& score);
 void update_history_and_killers(u32 move, int score, int depth);
 void add_root_history(u32 move, int p);
