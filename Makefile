@@ -1,8 +1,8 @@
 # Fresh machine: `make run` plays, `make test` builds and runs every test.
 JOBS ?= $(shell nproc)
-APT_PACKAGES := cmake g++ make libgtest-dev flex bison
+APT_PACKAGES := cmake g++ make libgtest-dev
 
-.PHONY: all deps build run test test-release test-asan debug asan tsan bench perft-bench clean
+.PHONY: all deps build run test test-release test-asan test-tsan debug asan tsan bench perft-bench clean
 
 all: build
 
@@ -46,7 +46,11 @@ test-release: build
 test-asan: asan
 	cd build/asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE release-only
 
-test: test-release test-asan
+# The three threads (input, log writer, main) under ThreadSanitizer.
+test-tsan: tsan
+	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -LE release-only
+
+test: test-release test-asan test-tsan
 
 bench: build
 	cd data && printf 'bench 3\n' | ../build/release/morvik morvik
