@@ -172,7 +172,7 @@ void play_game(const GameCase& gc, const std::string& dir) {
         if (gc.variant) e.send(std::string("variant ") + gc.variant);
         e.send("force");
         if (gc.fen) e.send(std::string("setboard ") + gc.fen);
-        e.send("sd 3");
+        e.send("sd 4");
     }
 
     variant = gc.variant_code;
