@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "board/board.h"
@@ -80,6 +81,7 @@ TEST(Pump, BlankLinesAndParseErrorsAnswerByState) {
         std::fclose(log);
         std::fclose(console);
     }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Pump, PonderMoveIsLookedUpOnTheMainThread) {
