@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 APT_PACKAGES := cmake g++ make libgtest-dev
 
-.PHONY: all deps build run test test-release test-asan test-tsan debug asan tsan bench perft-bench clean
+.PHONY: all deps build run test test-release test-asan test-tsan debug asan tsan bench perft-bench eval-bench clean
 
 all: build
 
@@ -53,10 +53,13 @@ test-tsan: tsan
 test: test-release test-asan test-tsan
 
 bench: build
-	cd data && printf 'bench 3\n' | ../build/release/morvik morvik
+	tools/bench/run-bench.sh 3
 
 perft-bench: build
-	./build/release/morvik-perft "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" 5
+	./build/release/tools/perft/morvik-perft "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" 5
+
+eval-bench: build
+	./build/release/tools/evalbench/morvik-evalbench
 
 clean:
 	rm -rf build
