@@ -9,6 +9,7 @@
 
 #include "board/board.h"
 #include "interface/command.h"
+#include "ring_util.h"
 #include "interface/protocol.h"
 #include "shell/engine.h"
 #include "shell/output.h"
@@ -16,17 +17,6 @@
 
 namespace {
 
-// Parses input into an empty ring on the test thread (fewer records than the
-// ring holds, so the parser never waits).
-void queue_lines(const std::string& input) {
-    command_read_index = command_write_index = 0;
-    command_pending.store(0);
-    std::FILE* in = std::tmpfile();
-    std::fputs(input.c_str(), in);
-    std::rewind(in);
-    parse_commands(in);
-    std::fclose(in);
-}
 
 // Reads a whole stream written through tmpfile().
 std::string read_all(std::FILE* f) {

@@ -6,20 +6,11 @@
 
 #include "game_fixture.h"
 #include "interface/command.h"
+#include "ring_util.h"
 #include "search/search.h"
 
 namespace {
 
-// Parses one or more lines into an empty ring on the test thread.
-void queue_lines(const std::string& input) {
-    command_read_index = command_write_index = 0;
-    command_pending.store(0);
-    std::FILE* in = std::tmpfile();
-    std::fputs(input.c_str(), in);
-    std::rewind(in);
-    parse_commands(in);
-    std::fclose(in);
-}
 
 constexpr int KEEP = 99;  // the variable must keep its value
 constexpr int CON = PROTOCOL_CONSOLE, XB1 = PROTOCOL_XBOARD, XB2 = PROTOCOL_XBOARD2, FR = PROTOCOL_FRITZ;
