@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "board/board.h"
 
@@ -14,6 +16,7 @@ int book_probe();
 u32 book_select();
 
 // Position learning (<name>.wlp, <name>.blp): one record per searched root position.
+// The record is the same in memory and on disk (little-endian, 16 bytes).
 struct LearnEntry {
     u32 key_lo;
     u32 key_hi;
@@ -23,13 +26,43 @@ struct LearnEntry {
 };
 static_assert(sizeof(LearnEntry) == 16);
 
+// One bucket of a learning table: an array grown in steps of 4 entries.
+struct LearnBucket {
+    LearnEntry* entries;
+    std::int16_t count;
+    std::int16_t capacity;
+};
+
+constexpr int LEARN_BUCKETS = 65536;
+constexpr int LEARN_HEADER_SIZE = 32;
+constexpr int LEARN_RECORD_SIZE = 16;
+
+// Table 0 holds positions with White to move, table 1 with Black to move.
+inline LearnBucket learn_table[2][LEARN_BUCKETS]{};
+inline long learn_size[2]{};
+inline u32 learn_mask = LEARN_BUCKETS - 1;
+
+// Empties both tables and releases their arrays.
+void learn_clear();
+// Clears the tables, then reads the own files and the "addlrnfile" files.
 int learn_load(const char* name);
+// Reads one file into table t: 0, or -1 when not opened or of another build.
+int learn_read_file(int t, const char* file);
+// Reads an open stream into table t as learn_read_file does (file names the messages).
+int learn_read_stream(int t, std::FILE* in, const char* file);
+// Writes the non-empty tables to <name>.wlp / <name>.blp: 0, or -1 on failure.
 int learn_save(const char* name);
-void learn_line(int depth);
+// The file name of table t for a base name: cut at ".exe", then ".wlp" or ".blp".
+std::string learn_file_name(const char* name, int t);
+// Merges one record into table t as the loader does (deeper wins); 0, or 1 when dropped.
+int learn_merge(int t, const LearnEntry& e);
 // The entry of the current position, or nullptr.
 LearnEntry* learn_lookup();
 // Records a completed iteration; 0, or 1 when memory ran out.
 int learn_store(int score, int depth, u32 move);
+// The 16 bytes of a record on disk, and back.
+void learn_encode(const LearnEntry& e, unsigned char* out);
+LearnEntry learn_decode(const unsigned char* in);
 
 // Endgame tablebases: the largest number of men covered (0: no probing).
 inline int tb_max_men = 0;

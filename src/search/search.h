@@ -73,6 +73,8 @@ struct SearchAbort {};
 // Console commands that run searches (bench N, test N FILE).
 void run_benchmark(int level);
 void run_test_suite(int seconds, const char* name);
+// Learning pass (learn N): a short line played and re-searched into the learning table.
+void learn_line(int depth);
 
 // Think driver (results in globals: best_move, expected_reply, root_score).
 void think();

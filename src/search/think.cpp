@@ -82,7 +82,9 @@ static void prepare_root() {
 static void consult_learning() {
     if (count_repetitions() != 0) return;
     const LearnEntry* le = learn_lookup();
-    if (!le) return;
+    // A learned move that is not legal here (a damaged file, or another
+    // position with the same key) is not used.
+    if (!le || find_in_list(le->move) < 0) return;
     if (position_learning) depth_limit = std::max(depth_limit, int(le->depth));
     best_move = le->move;
     previous_score = le->score;

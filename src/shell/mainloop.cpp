@@ -211,8 +211,11 @@ void engine_startup(int argc, char** argv) {
 void engine_shutdown() {
     if (engine_settings.learning & 2) {
         print_message(OUT_USER, 1, 0, "Saving learned positions ... ");
-        learn_save(program_name);
-        print_message(OUT_USER, 1, 1, "done.\n");
+        // A failed save has printed its own message; the log records it too.
+        if (learn_save(program_name) == 0)
+            print_message(OUT_USER, 1, 1, "done.\n");
+        else
+            print_message(OUT_LOG, 1, 1, "failed.\n");
     }
     hash_free();
     stop_input();

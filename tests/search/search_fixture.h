@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "interface/protocol.h"
+#include "knowledge/knowledge.h"
 #include "search/search.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -104,6 +105,8 @@ inline void reset_search_settings() {
     pondered_move = 0;
     pending_pong = -1;
     clock_set_for_test(-1);
+    // Searches that store learned positions must not answer later tests.
+    learn_clear();
 }
 
 // Sets up a position (moves generated at ply 0) and empties the tables.
