@@ -25,8 +25,10 @@ build: deps build/release/Makefile
 	cmake --build build/release -j $(JOBS)
 
 # Starts the optimised engine in console mode with the shipped setup file and book.
+# It runs under the name "morvik" in data/, so its log and learning files
+# (morvik.log, morvik.wlp, morvik.blp) land there and survive `make clean`.
 run: build
-	cd data && ../build/release/morvik morvik
+	cd data && bash -c 'exec -a morvik ../build/release/morvik morvik'
 
 debug: deps
 	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug
