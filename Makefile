@@ -65,3 +65,8 @@ eval-bench: build
 
 clean:
 	rm -rf build
+
+# Load and save times of the learning files for a table of one million positions.
+.PHONY: learn-bench
+learn-bench: build
+	./build/release/tools/learnbench/morvik-learnbench 1000000

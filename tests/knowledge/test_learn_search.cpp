@@ -1,6 +1,8 @@
 // The learning table in the search: the root answered from it, the probes
 // near the root, and the learning pass ("learn N").
 #include "learn_util.h"
+#include "search/bench.h"
+#include "search/bench_positions.h"
 #include "search/search_fixture.h"
 
 namespace {
@@ -144,4 +146,25 @@ TEST_F(LearnSearchTest, LearningPassOnAPositionWithoutMovesPlaysNothing) {
         EXPECT_EQ(board_check(), 0);
         EXPECT_EQ(count_of(console_text(), "Iteration "), 1) << fen;
     }
+}
+
+TEST_F(LearnSearchTest, BenchmarkIgnoresLearnedPositions) {
+    // Every benchmark position, and every position after its first legal
+    // move, is in the table with a misleading result.
+    engine_settings.learning = 3;
+    for (const BenchPosition& p : BENCH_POSITIONS) {
+        set_position(p.fen);
+        const u32 first = move_stack[first_move[0]].move;
+        learn_store(-900, 40, first);
+        for (int i = first_move[0]; i < first_move[1]; ++i)
+            if (make_move(move_stack[i].move)) {
+                learn_store(900, 40, NOMOVE);
+                unmake_move();
+            }
+    }
+    const long stored = learn_size[0] + learn_size[1];
+    run_benchmark(0);
+    EXPECT_EQ(bench_nodes, 547939);
+    EXPECT_EQ(engine_settings.learning, 3);
+    EXPECT_EQ(learn_size[0] + learn_size[1], stored);  // the benchmark stores nothing either
 }
