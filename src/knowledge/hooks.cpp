@@ -2,15 +2,6 @@
 // available yet, so every question finds nothing.
 #include "knowledge/knowledge.h"
 
-// No book files are read; the engine plays without a book.
-int book_load(const char*) { return -1; }
-
-// No position is in the book.
-int book_probe() { return 0; }
-
-// No book move exists.
-u32 book_select() { return 0; }
-
 // The learning table starts and stays empty.
 int learn_load(const char*) { return 0; }
 
