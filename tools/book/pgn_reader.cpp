@@ -41,8 +41,9 @@ u32 san_to_move(std::string_view san) {
         return 0;
     }
     int kind = san_piece(t[0]);
-    std::size_t at = kind ? 1 : 0;
-    if (!kind) kind = PAWN;
+    const bool lettered = kind != 0;
+    std::size_t at = lettered ? 1 : 0;
+    if (!lettered) kind = PAWN;
     // Promotion: "=Q" or a bare piece letter at the end.
     int promo = 0;
     if (t.size() >= 2 && san_piece(t.back()) && t.back() != 'K') {
@@ -66,13 +67,15 @@ u32 san_to_move(std::string_view san) {
             return 0;
     }
     if (promo && kind != PAWN) return 0;
+    // Coordinate text without a piece letter ("g1f3") names any man on its origin.
+    const bool any_kind = !lettered && from_file >= 0 && from_row >= 0;
     u32 found = 0;
     int matches = 0;
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
         const u32 m = move_stack[i].move;
         if (move_flags(m) & F_CASTLE) continue;
         const int from = move_from(m);
-        if (move_to(m) != to || board[from] != kind * side) continue;
+        if (move_to(m) != to || (!any_kind && board[from] != kind * side)) continue;
         if (from_file >= 0 && file_of(from) != from_file) continue;
         if (from_row >= 0 && row_of(from) != from_row) continue;
         if (move_promo(m) != promo) continue;
