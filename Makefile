@@ -63,6 +63,17 @@ perft-bench: build
 eval-bench: build
 	./build/release/tools/evalbench/morvik-evalbench
 
+# Rebuilds the shipped opening book data/morvikW.obp, data/morvikB.obp from the
+# Polyglot book of the Debian package gnuchess-book (installed when missing).
+.PHONY: book
+BOOK_SOURCE := /usr/share/games/gnuchess/book.bin
+BOOK_OPTIONS := -d 20 -s 10 -w 10
+book: build
+	@dpkg -s gnuchess-book >/dev/null 2>&1 || { \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq gnuchess-book; }
+	./build/release/tools/book/morvik-book $(BOOK_OPTIONS) -o data/morvik $(BOOK_SOURCE)
+
 clean:
 	rm -rf build
 

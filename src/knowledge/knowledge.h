@@ -8,12 +8,37 @@
 
 #include "board/board.h"
 
-// Opening book (<base>W.obp, <base>B.obp).
+// Opening book (<base>W.obp, <base>B.obp): two headerless files of 8-byte
+// little-endian position keys, low word first. book_table[0] holds White's
+// book (positions after White's book moves, Black to move), book_table[1]
+// Black's book. A key goes into the bucket of its low word AND book_mask.
+struct BookKey {
+    u32 lo;
+    u32 hi;
+};
+static_assert(sizeof(BookKey) == 8);
+
+struct BookBucket {
+    BookKey* keys;
+    std::int16_t count;
+    std::int16_t capacity;
+};
+
+constexpr int BOOK_BUCKETS = 32768;
+inline BookBucket book_table[2][BOOK_BUCKETS]{};
+inline u32 book_mask = BOOK_BUCKETS - 1;
+inline long book_size_white = 0, book_size_black = 0, book_duplicates = 0;
+
+// Empties both tables, zeroes the counters and seeds the book's generator from the clock.
+void book_clear();
+// Loads <base>W.obp and <base>B.obp; 0, or -1 when a file cannot be opened.
 int book_load(const char* base);
 // 1 when the current position is in the book.
 int book_probe();
 // A book move for the current position (root list generated), or 0.
 u32 book_select();
+// Reseeds the book's generator (tests and tools that need a known sequence).
+void book_seed(std::uint64_t seed);
 
 // Position learning (<name>.wlp, <name>.blp): one record per searched root position.
 // The record is the same in memory and on disk (little-endian, 16 bytes).
