@@ -1,5 +1,6 @@
 // morvik-book: builds <base>W.obp and <base>B.obp from Polyglot books (.bin)
 // and PGN files (.pgn). See usage() for the options.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,15 @@ static bool number_option(const char* text, double low, double high, double& val
     char* end = nullptr;
     value = std::strtod(text, &end);
     return end != text && *end == 0 && value >= low && value <= high;
+}
+
+// True when the entries hold the start position.
+static bool has_start_entry(const std::vector<PolyglotEntry>& entries) {
+    setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    const u64 start = polyglot_key();
+    for (const PolyglotEntry& e : entries)
+        if (e.key == start) return true;
+    return false;
 }
 
 int main(int argc, char** argv) {
@@ -124,13 +134,22 @@ int main(int argc, char** argv) {
             any_pgn = true;
         } else {
             std::string message;
-            const std::size_t n = polyglot_parse(reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                                                 polyglot->entries, message);
+            std::vector<PolyglotEntry> read;
+            const std::size_t n =
+                polyglot_parse(reinterpret_cast<const unsigned char*>(data.data()), data.size(), read, message);
             if (!message.empty()) {
                 std::fprintf(stderr, "morvik-book: %s: %s\n", path.c_str(), message.c_str());
                 status = 2;
             }
             std::printf("%s: Polyglot book, %zu entries\n", path.c_str(), n);
+            if (n > 0 && !has_start_entry(read)) {
+                std::fprintf(stderr, "morvik-book: %s: no entry for the start position (not a Polyglot book?)\n",
+                             path.c_str());
+                status = 2;
+            }
+            polyglot->entries.insert(polyglot->entries.end(), read.begin(), read.end());
+            std::stable_sort(polyglot->entries.begin(), polyglot->entries.end(),
+                             [](const PolyglotEntry& a, const PolyglotEntry& b) { return a.key < b.key; });
             any_polyglot = true;
         }
     }

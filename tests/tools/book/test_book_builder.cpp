@@ -476,6 +476,21 @@ TEST_F(BookBuilderTest, ToolWritesBothFilesAndReportsDamagedInput) {
               std::string::npos)
         << out;
     EXPECT_EQ(read_obp(dir + "/pgnW.obp"), keys_of({{"e2e4"}, {"e2e4", "e7e5", "g1f3"}}));
+    // Input that is no Polyglot book: a message and status 2, empty books.
+    write_file(dir + "/junk.bin", std::string(64, 'j'));
+    write_file(dir + "/empty.bin", "");
+    struct Damaged {
+        const char* file;
+        const char* message;
+    } damaged[] = {{"junk.bin", "junk.bin: no entry for the start position (not a Polyglot book?)"},
+                   {"empty.bin", "empty.bin: empty Polyglot file: no entries"}};
+    for (const Damaged& d : damaged) {
+        SCOPED_TRACE(d.file);
+        EXPECT_EQ(run_tool(std::string("-o junk ") + d.file, out, err), 2);
+        EXPECT_NE(err.find(d.message), std::string::npos) << err;
+        EXPECT_TRUE(read_obp(dir + "/junkW.obp").empty());
+        EXPECT_TRUE(read_obp(dir + "/junkB.obp").empty());
+    }
     // Refusals: no input, a missing input only, bad option values.
     for (const char* arguments : {"", "missing.bin", "-d 0 tiny.bin", "-s 101 tiny.bin", "-x tiny.bin", "-d"}) {
         SCOPED_TRACE(arguments);
