@@ -25,9 +25,3 @@ void learn_line(int) {}
 
 // Learned results are not kept.
 int learn_store(int, int, u32) { return 0; }
-
-// No tablebase directory is registered.
-void tb_init() { tb_max_men = 0; }
-
-// No tablebase result.
-int tb_probe() { return 32767; }
