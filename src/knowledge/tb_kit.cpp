@@ -1,7 +1,6 @@
 // The tablebase kit: registers the table files of the tbpath directories,
 // hands out index functions, and reads value bytes through a block cache in
 // the engine's buffer.
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -134,7 +133,9 @@ constexpr auto index_functions = make_index_functions(std::make_index_sequence<T
 int tb_kit_init(const char* paths) {
     for (auto& sides : kit_files)
         for (KitFile& k : sides) kit_close(k);
-    std::fill(cache_keys.begin(), cache_keys.end(), 0);
+    // A new registration starts without a cache: tb_kit_set_cache follows.
+    cache_data = nullptr;
+    cache_keys.clear();
     own_key = 0;
     int most = 0;
     const char* p = paths ? paths : "";
