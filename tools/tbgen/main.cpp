@@ -1,8 +1,10 @@
-// morvik-tbgen: writes endgame tables into a directory.
+// morvik-tbgen: writes endgame tables into a directory, and measures them.
 //   morvik-tbgen -o DIR [-i DIR] 3|4|NAME...
 // "3" generates every 3-man table, "4" every 4-man table, a name such as
 // "kqkr" one table. Tables needed for captures and promotions are read from
 // DIR (or the -i directory) when present, else generated and written too.
+//   morvik-tbgen --probe-bench DIRS      probes per second
+//   morvik-tbgen --verify DIRS [NAME...] one-ply check of every position
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -36,7 +38,17 @@ static void copy_inputs(const std::string& from, const std::string& to) {
         }
 }
 
+int probe_bench(const char* paths);
+long verify_tables(const char* paths, const std::vector<int>& only);
+
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::strcmp(argv[1], "--probe-bench") == 0) return probe_bench(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--verify") == 0) {
+        std::vector<int> only;
+        for (int a = 3; a < argc; ++a)
+            if (const int t = tb_table_by_name(argv[a])) only.push_back(t);
+        return verify_tables(argv[2], only) == 0 ? 0 : 1;
+    }
     std::string out, in;
     std::vector<int> tables;
     for (int a = 1; a < argc; ++a) {
