@@ -71,9 +71,9 @@ int probe_bench(const char* paths) {
     return 0;
 }
 
-// Checks every position of the named tables (all registered ones when
-// none is named) against its successors; returns the number of faults.
-long verify_tables(const char* paths, const std::vector<int>& only) {
+// Checks every step-th position of the named tables (all registered ones
+// when none is named) against its successors; returns the number of faults.
+long verify_tables(const char* paths, const std::vector<int>& only, tb_u32 step) {
     clock_init();
     phase_limit[0] = 3076;
     phase_limit[1] = 2244;
@@ -95,7 +95,7 @@ long verify_tables(const char* paths, const std::vector<int>& only) {
         const auto start = std::chrono::steady_clock::now();
         long checked = 0, table_faults = 0;
         for (int s = 0; s < 2; ++s)
-            for (tb_u32 i = 0; i < TB_TABLES[t - 1].entries; ++i) {
+            for (tb_u32 i = 0; i < TB_TABLES[t - 1].entries; i += step) {
                 if (tb_kit_probe(t, s, i) == TB_NO_RESULT) continue;
                 if (!tb_setup_index(t, s, i, 0)) {
                     if (++table_faults <= 5) std::printf("%s side %d index %u: not set up\n", TB_TABLES[t - 1].name, s, i);

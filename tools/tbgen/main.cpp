@@ -4,8 +4,11 @@
 // "kqkr" one table. Tables needed for captures and promotions are read from
 // DIR (or the -i directory) when present, else generated and written too.
 //   morvik-tbgen --probe-bench DIRS      probes per second
-//   morvik-tbgen --verify DIRS [NAME...] one-ply check of every position
+//   morvik-tbgen --verify DIRS [--sample N] [NAME...]
+//                                        one-ply check of every (N-th) position
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -39,15 +42,20 @@ static void copy_inputs(const std::string& from, const std::string& to) {
 }
 
 int probe_bench(const char* paths);
-long verify_tables(const char* paths, const std::vector<int>& only);
+long verify_tables(const char* paths, const std::vector<int>& only, tb_u32 step);
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--probe-bench") == 0) return probe_bench(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "--verify") == 0) {
         std::vector<int> only;
-        for (int a = 3; a < argc; ++a)
-            if (const int t = tb_table_by_name(argv[a])) only.push_back(t);
-        return verify_tables(argv[2], only) == 0 ? 0 : 1;
+        tb_u32 step = 1;
+        for (int a = 3; a < argc; ++a) {
+            if (std::strcmp(argv[a], "--sample") == 0 && a + 1 < argc)
+                step = static_cast<tb_u32>(std::max(1, std::atoi(argv[++a])));
+            else if (const int t = tb_table_by_name(argv[a]))
+                only.push_back(t);
+        }
+        return verify_tables(argv[2], only, step) == 0 ? 0 : 1;
     }
     std::string out, in;
     std::vector<int> tables;
