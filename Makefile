@@ -1,8 +1,9 @@
 # Fresh machine: `make run` plays, `make test` builds and runs every test.
 JOBS ?= $(shell nproc)
-APT_PACKAGES := cmake g++ make libgtest-dev
+APT_PACKAGES := cmake g++ make libgtest-dev libgaviotatb-dev gaviotatb
 
 .PHONY: all deps build run test test-release test-asan test-tsan debug asan tsan bench perft-bench eval-bench clean
+.PHONY: tablebases tablebases-bench
 
 all: build
 
@@ -73,6 +74,18 @@ book: build
 	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq gnuchess-book; }
 	./build/release/tools/book/morvik-book $(BOOK_OPTIONS) -o data/morvik $(BOOK_SOURCE)
+
+# Every 4-man endgame table into data/tb4 (about 270 MB; not committed).
+tablebases: build
+	./build/release/tools/tbgen/morvik-tbgen -o data/tb4 -i build/release/tb3 4
+
+# Generation time and memory of the 3-man set, probe speed, and the one-ply
+# check of every position of the 4-man set (needs `make tablebases`).
+tablebases-bench: build
+	rm -rf build/tb3-bench && ./build/release/tools/tbgen/morvik-tbgen -o build/tb3-bench 3
+	./build/release/tools/tbgen/morvik-tbgen --probe-bench build/release/tb3
+	./build/release/tools/tbgen/morvik-tbgen --probe-bench data/tb4
+	./build/release/tools/tbgen/morvik-tbgen --verify "build/release/tb3;data/tb4"
 
 clean:
 	rm -rf build

@@ -91,6 +91,19 @@ LearnEntry learn_decode(const unsigned char* in);
 
 // Endgame tablebases: the largest number of men covered (0: no probing).
 inline int tb_max_men = 0;
+// The kit's cache, allocated once at start-up and kept until exit.
+inline unsigned char* tb_cache_buffer = nullptr;
+// Probe working state: men per kind (White pawns..queens, Black pawns..
+// queens), the two piece lists in kit squares (kind k in slots 3k..3k+2,
+// the king in slot 15), and the last probe's table number, side index,
+// invert flag and en passant square.
+inline int tb_counts[10]{};
+inline int tb_white_list[16]{};
+inline int tb_black_list[16]{};
+inline int tb_probe_table = 0, tb_probe_side = -1, tb_probe_invert = 0, tb_probe_ep = 127;
+// Registers the tables of the tbpath directories (start-up, once).
 void tb_init();
 // The distance value of the current position, or 32767 for no result.
 int tb_probe();
+// Writes the kit squares of bitboard's men into row k of list; their number.
+int tb_squares(int* list, int k, u64 bitboard);
