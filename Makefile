@@ -4,6 +4,7 @@ APT_PACKAGES := cmake g++ make libgtest-dev libgaviotatb-dev gaviotatb
 
 .PHONY: all deps build run test test-release test-asan test-tsan debug asan tsan bench perft-bench eval-bench clean
 .PHONY: tablebases tablebases-bench
+.PHONY: fuzz fuzz-deps
 
 all: build
 
@@ -86,6 +87,27 @@ tablebases-bench: build
 	./build/release/tools/tbgen/morvik-tbgen --probe-bench build/release/tb3
 	./build/release/tools/tbgen/morvik-tbgen --probe-bench data/tb4
 	./build/release/tools/tbgen/morvik-tbgen --verify "build/release/tb3;data/tb4"
+
+# libFuzzer targets (tests/fuzz/fuzz_*.cpp) with clang, ASan and UBSan, each run
+# for FUZZ_SECONDS one after the other; not part of `make test`.
+FUZZ_SECONDS ?= 600
+FUZZ_APT_PACKAGES := clang libclang-rt-14-dev
+
+fuzz-deps:
+	@missing=""; \
+	for p in $(FUZZ_APT_PACKAGES); do \
+	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
+	fi
+
+fuzz: deps fuzz-deps
+	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DMORVIK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_targets
+	tests/fuzz/run-fuzz.sh build/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

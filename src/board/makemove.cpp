@@ -19,11 +19,8 @@ static void print_line() {
         if (i >= 0) print_message(OUT_ALWAYS, 1, 1, "%s ", move_to_text(game_history[i].move));
 }
 
-// Fatal inconsistency: print the diagnostic and stop the engine.
-[[noreturn]] static void fatal_stop() {
-    std::fflush(stdout);
-    std::exit(1);
-}
+// Fatal inconsistency: the queued diagnostic is written out, then the engine stops.
+[[noreturn]] static void fatal_stop() { end_process(1); }
 
 // Saves the undo record of the position before `move` at game_history[hply].
 static void save_record(u32 move, int captured) {

@@ -312,6 +312,7 @@ void new_game() {
     time_left = time_control[0].seconds * 1000;
     tc_period = 0;
     opp_time_left = 0;
+    time_reserve = 0;
     searches_out_of_book = 0;
     book_move_played = 1;
     last_move = -1;

@@ -103,6 +103,7 @@ void handle_level(std::int32_t p1, std::int32_t p2, std::int32_t p3) {
     tc_start_hply = hply;
     sudden_death = moves_to_go == 0 ? 1 : 0;
     time_left = time_control[0].seconds * 1000;
+    time_reserve = 0;
     max_depth = 64;
 }
 
@@ -116,6 +117,7 @@ static void single_move_periods(int seconds) {
     moves_to_go = 1;
     tc_period = 0;
     tc_start_hply = hply;
+    time_reserve = 0;
 }
 
 // "st": a fixed time per move; lifts a depth limit.
@@ -144,14 +146,17 @@ void handle_time(int centiseconds) {
         if (tc_period < 2) tc_period++;
         moves_to_go = time_control[tc_period].moves;
     }
-    // 2. Three seconds stay in reserve.
-    time_left = centiseconds * 10 - 3000;
+    // 2. Three seconds stay in reserve; a shorter clock keeps a tenth of
+    // itself back instead, so that its budget stays positive.
+    const int clock = centiseconds * 10;
+    time_left = clock >= 3000 ? clock - 3000 : clock - clock / 10;
     // 3. Five hundredths of the time per move, rounded.
     if (moves_to_go != 0) {
         int per_move = time_left / moves_to_go;
         int cut = per_move >= 0 ? (per_move * 5 + 50) / 100 : -((-per_move * 5 + 50) / 100);
         time_left -= cut;
     }
+    time_reserve = clock - time_left;
 }
 
 // "otime": the opponent's clock.

@@ -82,6 +82,7 @@ static int ponder_hit() {
     take_command();
     allocate_time();
     start_time = clock_ms();
+    grant_first_iteration();
     print_message(OUT_LOG, 1, 1, "New start_time=%d\n", int(start_time));
     if (first_root_move_pending) {
         first_root_move_pending = 0;

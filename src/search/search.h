@@ -31,6 +31,7 @@ inline int search_start_hply = 0;
 inline int learn_probe_enabled = 0;
 inline int search_aborted = 0;
 inline int search_out_of_time = 0;  // the clock, not a command, ended the search
+inline int first_iteration_done = 0;  // 1 once an iteration of this search is complete
 inline int first_line = 0;
 inline u32 expected_reply = 0;
 inline int previous_score = 0;
@@ -83,6 +84,7 @@ int select_ponder_move();
 void aspiration_window(int previous, int& beta1, int& widening);
 // Time management.
 void allocate_time();
+void grant_first_iteration();
 void check_time();
 
 // Root search and the principal-variation store.

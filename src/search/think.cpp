@@ -188,6 +188,7 @@ static void deepen() {
         time_extension_armed = 0;
         extension_ply_limit = std::max(engine_settings.extensionlimit, d);
         const int score = iterate(d);
+        first_iteration_done = 1;
         previous_score = score;
         print_thinking(d, score, '.');
         store_pv(d, score);
@@ -239,6 +240,7 @@ void think() {
     reset_counters();
     best_move = NOMOVE;
     search_out_of_time = 0;
+    first_iteration_done = 0;
     search_start_hply = hply;
     pv_depth = 0;
     easy_move_candidate = NOMOVE;
@@ -265,6 +267,7 @@ void think() {
     for (;;) {
         try {
             deepen();
+            first_iteration_stop_time = 0;
             return;
         } catch (const SearchAbort&) {
             while (ply > 0) unmake_move();
@@ -276,6 +279,7 @@ void think() {
     // 13. Exit path. An own move out of time before any root move was
     // searched still needs a move: the first legal one of the root list.
     if (search_out_of_time && best_move == NOMOVE && engine_state == STATE_THINK) best_move = first_legal_root_move();
+    first_iteration_stop_time = 0;
     answer_pending_ping();
     if (engine_state == STATE_PONDER) leave_ponder();
 }

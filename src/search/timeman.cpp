@@ -127,6 +127,18 @@ void allocate_time() {
         allocate_period(n, inc, factor);
 }
 
+// Sets the grace for an own-move search that starts at start_time: its first
+// iteration may run on past the stop times, up to half of the clock the
+// interface shows but never closer than 100 ms to its end. A clock of 100 ms
+// or less affords no grace. Without it a clock whose budget is used up by the
+// reserve would make the engine play an unsearched move.
+void grant_first_iteration() {
+    const long clock = long(time_left) + time_reserve;
+    first_iteration_stop_time = 0;
+    if (fixed_depth || clock <= 100) return;
+    first_iteration_stop_time = start_time + std::min(clock - 100, clock / 2);
+}
+
 // Leaves the search for good: marks it aborted and unwinds to think.
 [[noreturn]] void abandon_search() {
     search_aborted = 1;
@@ -138,6 +150,9 @@ void allocate_time() {
 void check_time() {
     long t = clock_ms();
     if (t < max_stop_time) return;
+    // An own move keeps searching until its first iteration is complete
+    // while the clock can afford it.
+    if (!first_iteration_done && engine_state == STATE_THINK && t < first_iteration_stop_time) return;
     if (time_extension_armed == 0) {
         search_out_of_time = 1;
         abandon_search();

@@ -25,3 +25,10 @@ inline long easy_stop_time = 0;
 inline long min_stop_time = 0;
 inline long max_stop_time = 0;
 inline int time_extension_armed = 0;
+
+// Milliseconds of the interface's clock that "time" held back from time_left;
+// time_left + time_reserve is the clock the interface actually shows.
+inline int time_reserve = 0;
+// Until this clock time an own-move search whose first iteration is not yet
+// complete is not abandoned; 0 = no such grace (set per own move).
+inline long first_iteration_stop_time = 0;

@@ -16,9 +16,8 @@
     else
         print_message(OUT_USER, 1, 0, "%s", text);
     print_message(OUT_USER, 1, 1, "Exiting ...\n");
-    // The messages must reach the console and the log before the process ends.
-    output_wait_idle();
-    std::exit(1);
+    // end_process lets the messages reach the console and the log first.
+    end_process(1);
 }
 
 // Largest power of two n (at least 2 for the table) with n * size <= kbytes * 1024.

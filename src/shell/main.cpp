@@ -1,9 +1,8 @@
 // Process entry: start-up, the main loop and shutdown.
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 
 #include "shell/engine.h"
+#include "shell/output.h"
 
 int main(int argc, char** argv) {
     // xboard interrupts a pondering engine with SIGINT before it sends a move;
@@ -13,8 +12,6 @@ int main(int argc, char** argv) {
     engine_startup(argc, argv);
     main_loop();
     engine_shutdown();
-    // The input thread is never joined and may still be reading: end the
-    // process without running static destructors under its feet.
-    std::fflush(nullptr);
-    std::_Exit(0);
+    // The input thread is never joined and may still be blocked reading.
+    end_process(0);
 }

@@ -121,6 +121,7 @@ void main_loop() {
                 engine_state = STATE_THINK;
                 start_time = clock_ms();
                 allocate_time();
+                grant_first_iteration();
                 hash_new_search();
             } else if (side == -computer_side && ponder_enabled && may_ponder && !game_over) {
                 set_unlimited_search();

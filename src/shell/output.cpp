@@ -2,6 +2,7 @@
 #include "shell/output.h"
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -182,4 +183,17 @@ void output_wait_idle() {
         if (empty || !thread_started(log_thread)) return;
         sleep_ms(1);
     }
+}
+
+// Ends the process with status. Only the output streams are flushed: the
+// input thread may be blocked in a read on standard input while holding that
+// stream's lock, and flushing every stream (or exit()) would wait for it until
+// the interface closes the pipe. No destructors run under that thread's feet.
+void end_process(int status) {
+    output_wait_idle();
+    if (console_stream) std::fflush(console_stream);
+    if (log_file) std::fflush(log_file);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }

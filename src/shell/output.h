@@ -33,3 +33,7 @@ void terminate_log();
 // written everything queued so far.
 void output_set_console(std::FILE* stream);
 void output_wait_idle();
+
+// Ends the process with status: lets the writer finish what is queued, then
+// flushes the output streams only and exits without running destructors.
+[[noreturn]] void end_process(int status);

@@ -47,15 +47,24 @@ static void read_plies(const char* line, const char* key, int& value) {
     if (read_int(line, key, plies)) value = clamp(256LL * plies, INT_MIN, INT_MAX);
 }
 
+// A value scaled by a percentage, computed wide. Repeated lines compound,
+// but never beyond what the largest percentage makes of the default value,
+// so that no sum of piece values can overflow.
+static int scale_value(int value, int percent, int piece) {
+    const long long scaled = static_cast<long long>(value) * percent / 100;
+    const long long cap = static_cast<long long>(PIECE_VALUE_DEFAULT[piece]) * PIECE_PERCENT_MAX / 100;
+    return int(scaled < cap ? scaled : cap);
+}
+
 // Scales one piece by a percentage in both piece-value copies and the
 // exchange table.
 static void scale_piece(const char* line, const char* key, int piece) {
     int percent;
     if (!read_int(line, key, percent)) return;
     percent = clamp(percent, 0, PIECE_PERCENT_MAX);
-    piece_value[piece] = piece_value[piece] * percent / 100;
-    root_piece_value[piece] = root_piece_value[piece] * percent / 100;
-    see_value[piece] = see_value[piece] * percent / 100;
+    piece_value[piece] = scale_value(piece_value[piece], percent, piece);
+    root_piece_value[piece] = scale_value(root_piece_value[piece], percent, piece);
+    see_value[piece] = scale_value(see_value[piece], percent, piece);
 }
 
 // Restores every default that the setup file may change.

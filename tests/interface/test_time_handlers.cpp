@@ -165,3 +165,32 @@ TEST_F(TimeHandlers, GoCountsMovesLeftFromThePliesPlayed) {
 }
 
 }  // namespace
+
+// Under 3 s a tenth of the clock stays in reserve, so the budget stays
+// positive; from 3 s on the reserve is 3 s. time_left + time_reserve is
+// always the clock the interface reported.
+TEST_F(TimeHandlers, ShortClockKeepsATenthInReserve) {
+    struct {
+        int moves, centiseconds, time_left;
+    } cases[] = {
+        {0, 301, 10},     // above the boundary: 3 s off
+        {0, 300, 0},      // at the boundary: 3 s off
+        {0, 299, 2691},   // below: a tenth (299 ms) off
+        {0, 200, 1800},   // 2 s
+        {0, 100, 900},    // 1 s
+        {0, 20, 180},     // 0.2 s
+        {0, 0, 0},        // flag fallen
+        {20, 200, 1795},  // 1800 / 20 = 90: 4.5 rounds to 5
+        {1, 100, 855},    // 900 for one move: 45 off
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.centiseconds);
+        const std::int32_t p = pack_period(c.moves, 10, 0);
+        handle_level(p, p, p);
+        EXPECT_EQ(time_reserve, 0);
+        handle_time(c.centiseconds);
+        EXPECT_EQ(time_left, c.time_left);
+        EXPECT_GT(time_left, c.centiseconds >= 300 || c.centiseconds == 0 ? -1 : 0);
+        EXPECT_EQ(time_left + time_reserve, c.centiseconds * 10);
+    }
+}

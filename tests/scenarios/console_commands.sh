@@ -12,6 +12,11 @@ check "help text" $'help\nquit\n' \
     "want:Enter moves in coordinate notation, e.g., e2e4, e7e8Q" \
     "nolog:Enter moves in coordinate notation"
 
+# Both table sizes are given in kbytes, and the help says so.
+check "help names the unit of the table sizes" $'help\nquit\n' \
+    "want:hash <size> - Sets the size of the transposition hashtable in kbytes"$'\n' \
+    "want:shash <size> - Sets the size of the evaluation hashtable in kbytes"$'\n' "not:in Mb"
+
 check "board display" $'d\nquit\n' \
     "want:8  r n b q k b n r" "want:1  R N B Q K B N R" \
     "want:   a b c d e f g h    White to move" \

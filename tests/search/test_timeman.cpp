@@ -171,3 +171,82 @@ TEST_F(TimeTest, CheckTimeAbandonsAtTheMaximalTime) {
     clock_set_for_test(1000 + 60000);
     EXPECT_THROW(check_time(), SearchAbort);
 }
+
+// The grace for an own move's first iteration: until half of the clock the
+// interface shows (never closer than 100 ms to its end), or none.
+TEST_F(TimeTest, FirstIterationGraceFollowsTheShownClock) {
+    struct {
+        int time_left, reserve, fixed, grace;  // grace relative to start_time, -1 = none
+    } cases[] = {
+        {0, 3000, 0, 1500},      // 3 s on the clock, all of it reserve
+        {300000, 3000, 0, 151500},
+        {180, 20, 0, 100},       // 0.2 s
+        {135, 15, 0, 50},        // 0.15 s: 100 ms must remain
+        {90, 10, 0, -1},         // 0.1 s affords nothing
+        {300000, 0, 1, -1},      // fixed depth never stops on the clock
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time_left);
+        load(CASES[0]);
+        time_left = c.time_left;
+        time_reserve = c.reserve;
+        fixed_depth = c.fixed;
+        grant_first_iteration();
+        EXPECT_EQ(first_iteration_stop_time, c.grace < 0 ? 0 : start_time + c.grace);
+    }
+    time_reserve = 0;
+    fixed_depth = 0;
+    first_iteration_stop_time = 0;
+}
+
+// Past the maximal time an own move is abandoned only once its first
+// iteration is complete or the grace has run out.
+TEST_F(TimeTest, CheckTimeSparesAnIncompleteFirstIteration) {
+    const int saved_state = engine_state;
+    load(CASES[0]);
+    time_left = 0;
+    time_reserve = 3000;
+    grant_first_iteration();  // until 1000 + 1500
+    max_stop_time = 1000;
+    time_extension_armed = 0;
+    engine_state = STATE_THINK;
+    first_iteration_done = 0;
+    clock_set_for_test(2499);
+    EXPECT_NO_THROW(check_time());
+    clock_set_for_test(2500);
+    EXPECT_THROW(check_time(), SearchAbort);
+    clock_set_for_test(1000);
+    first_iteration_done = 1;
+    EXPECT_THROW(check_time(), SearchAbort);
+    // Ponder and analysis searches get no grace.
+    first_iteration_done = 0;
+    engine_state = STATE_PONDER;
+    EXPECT_THROW(check_time(), SearchAbort);
+    engine_state = saved_state;
+    time_reserve = 0;
+    first_iteration_stop_time = 0;
+}
+
+// With nothing left above the reserve the own move still comes from a
+// complete iteration, and think withdraws the grace when it returns.
+TEST_F(TimeTest, ClockAtTheReserveStillSearches) {
+    const int saved_state = engine_state;
+    set_position("r1bq1rk1/1pp1bppp/p1p5/2n1P3/3N4/2N5/PPP2PPP/R1BQR1K1 b - -");
+    load(CASES[0]);
+    set_side(BLACK);
+    time_left = 0;
+    time_reserve = 3000;
+    engine_state = STATE_THINK;
+    allocate_time();
+    grant_first_iteration();
+    think();
+    EXPECT_EQ(first_iteration_done, 1);
+    EXPECT_EQ(search_out_of_time, 1);
+    EXPECT_GE(nodes, 16384);  // stopped by the clock check after the first iteration
+    EXPECT_EQ(first_iteration_stop_time, 0);
+    ASSERT_NE(best_move, 0u);
+    EXPECT_EQ(make_move(best_move), 1);
+    unmake_move();
+    engine_state = saved_state;
+    time_reserve = 0;
+}

@@ -121,6 +121,12 @@ TEST(Setup, KeysClampsAndPrefixRules) {
         {"rookvalue 50\nrookvalue 50\n", [] { return piece_value[ROOK]; }, 129},
         {"rookvalue x\n", [] { return piece_value[ROOK]; }, 517},
         {"knightvalue 200\n", [] { return piece_value[PAWN] * 10000 + piece_value[KNIGHT]; }, 1000630},
+        // Repeated lines compound up to what the largest percentage gives the default.
+        {"rookvalue 10000\n", [] { return piece_value[ROOK]; }, 51700},
+        {"rookvalue 10000\nrookvalue 10000\nrookvalue 10000\n", [] { return piece_value[ROOK]; }, 51700},
+        {"rookvalue 10000\nrookvalue 10000\nrookvalue 10000\n", [] { return see_value[ROOK]; }, 51700},
+        {"rookvalue 10000\nrookvalue 10000\nrookvalue 10000\n", [] { return root_piece_value[ROOK]; }, 51700},
+        {"queenvalue 10000\nqueenvalue 1\n", [] { return piece_value[QUEEN]; }, 987},
     };
     for (const SetupCase& c : cases) {
         read_text(c.text);
