@@ -132,15 +132,26 @@ TEST_F(LearnTest, PartialRecordsJunkAndBareHeadersLoadSafely) {
 }
 
 TEST_F(LearnTest, OneBucketStopsGrowingAtItsLargestCapacity) {
-    // Distinct keys that all fall into bucket 7: the bucket keeps what its
-    // 16-bit capacity can describe and drops the rest.
-    std::vector<LearnEntry> records;
-    for (u32 i = 0; i < 33000; ++i) records.push_back({7, i, 1, 0, 1});
-    write_learn_file(dir / "full.wlp", records);
-    learn_read_file(0, (dir / "full.wlp").c_str());
-    EXPECT_EQ(learn_table[0][7].count, 32764);
+    // A bucket of distinct keys filled close to what its 16-bit capacity can
+    // describe (built directly: thousands of single appends scan the bucket
+    // each time). It grows once more to 32764 entries and then drops records.
+    ASSERT_EQ(setboard(FENS[0]), 1);
+    const u32 bucket = u32(Hashkey) & learn_mask;
+    LearnBucket& b = learn_table[0][bucket];
+    b.entries = new LearnEntry[32760];
+    for (int i = 0; i < 32760; ++i) b.entries[i] = LearnEntry{bucket, u32(i), 1, 0, 1};
+    b.count = b.capacity = 32760;
+    learn_size[0] = 32760;
+    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(learn_merge(0, {bucket, 100000 + i, 2, 0, 1}), 0);
+    EXPECT_EQ(b.capacity, 32764);
+    EXPECT_EQ(learn_merge(0, {bucket, 200000, 3, 0, 1}), 1);
+    engine_settings.learning = 2;
+    EXPECT_EQ(learn_store(10, 5, 0x44), 1);
+    EXPECT_EQ(b.count, 32764);
     EXPECT_EQ(learn_size[0], 32764);
-    EXPECT_EQ(learn_table[0][7].entries[32763].key_hi, 32763u);
+    // A known key is still updated in place.
+    EXPECT_EQ(learn_merge(0, {bucket, 7, 9, 0, 30}), 0);
+    EXPECT_EQ(b.entries[7].move, 9u);
 }
 
 TEST_F(LearnTest, StoreRules) {

@@ -43,7 +43,7 @@ force - Entering 2-player mode. Computer stops playing
 fritz - Switch to xboard mode with Chessbase extensions
 go - Computer plays for the side to move
 hard - Enable pondering
-hash <size> - Sets the size of the transposition hashtable in Mb
+hash <size> - Sets the size of the transposition hashtable in kbytes
 hint - Show a hint
 level <moves> <time> <inc> - Set the time controls
 new - Start a new game
@@ -57,7 +57,7 @@ reset - Reset hashtables
 save <filename> - Save the current game in a PGN file
 sd <depth> - Search <depth> ply per move
 setboard <fen> - Set the board position
-shash <size> - Sets the size of the evaluation hashtable in Mb
+shash <size> - Sets the size of the evaluation hashtable in kbytes
 st <time> - Search <time> seconds per move
 test <time> <filename> - Execute testsuite with <time> seconds per position
 time <time> - Set the time left on the clock (centiseconds)
