@@ -6,7 +6,7 @@
 # of ROUNDS is kept; speeds are nodes per CPU second (user + system) of the
 # process, less the process's start-up cost, with the wall-clock figure beside.
 #   tools/bench/speed-report.sh [old-revision] [build-folder]
-#   ROUNDS=3 BENCH_LEVEL=3 STOCKFISH=/usr/games/stockfish
+#   ROUNDS=3 BENCH_LEVEL=3 STOCKFISH=/usr/games/stockfish SKIP_PERFT=1 (bench only)
 set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 OLD_REV=${1:-HEAD~1}
@@ -48,6 +48,7 @@ speed() {
 
 echo "Machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo
+if [ -z "${SKIP_PERFT:-}" ]; then
 echo "== perft (M nodes/s by CPU time; wall-clock in brackets; best of $ROUNDS)"
 [ -x "$PERFT" ] || { echo "missing $PERFT (build first)"; exit 1; }
 [ -x "$STOCKFISH" ] || { echo "missing $STOCKFISH (apt-get install stockfish)"; exit 1; }
@@ -72,6 +73,7 @@ for row in "kiwipete 5" "start 6"; do
     printf '%-9s d%s  nodes %s%s  morvik %7s (%s)  stockfish %7s (%s)  ratio %s\n' "$1" "$2" "$nodes" \
         "$([ "$nodes" = "$sf_nodes" ] || echo " MISMATCH stockfish $sf_nodes")" "$mcpu" "$mwall" "$scpu" "$swall" "$ratio"
 done
+fi
 
 echo
 echo "== bench $BENCH_LEVEL (k nodes/s by CPU time; the engine's own wall-clock figure in brackets)"
@@ -84,10 +86,15 @@ if [ ! -x "$OLD_BUILD/morvik" ]; then
     cmake -S "$OLD_BUILD/src" -B "$OLD_BUILD" -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$OLD_BUILD" -j "$(nproc)" --target morvik >/dev/null
 fi
+# Times the engine process alone (not the polling of run-bench.sh) through a
+# wrapper that run-bench.sh starts in the engine's place.
 run_bench() {
-    local t
-    t=$(timed "$ROOT/tools/bench/run-bench.sh" "$BENCH_LEVEL" "$1")
-    local nodes knps
+    local t nodes knps
+    printf '#!/bin/sh\nexec /usr/bin/time -f "%%e %%U %%S" -o "%s" "%s" "$@"\n' "$WORK/engine-time" "$1" \
+        >"$WORK/engine.sh"
+    chmod +x "$WORK/engine.sh"
+    "$ROOT/tools/bench/run-bench.sh" "$BENCH_LEVEL" "$WORK/engine.sh" >"$WORK/out" 2>/dev/null
+    t=$(awk '{ printf "%s %.3f\n", $1, $2 + $3 }' "$WORK/engine-time")
     nodes=$(awk -F= '/^Total nodes/ { print $2 }' "$WORK/out")
     knps=$(awk -F': ' '/^kNodes per second/ { print $2 }' "$WORK/out")
     echo "$t $nodes $knps"
