@@ -5,6 +5,19 @@ APT_PACKAGES := cmake g++ make libgtest-dev libgaviotatb-dev gaviotatb
 .PHONY: all deps build run test test-release test-asan test-tsan debug asan tsan bench perft-bench eval-bench clean
 .PHONY: tablebases tablebases-bench
 .PHONY: fuzz fuzz-deps
+.PHONY: pgo test-pgo speed-report
+
+# Instruction set of the optimised builds: x86-64-v2 (hardware popcount) runs
+# on every x86-64 processor of the last fifteen years; ARCH=native builds for
+# this machine's processor only.
+ARCH ?= x86-64-v2
+# Profile-guided build: folder, instruction set, training bench level, targets.
+PGO_BUILD ?= build/pgo
+PGO_ARCH ?= $(ARCH)
+PGO_BENCH ?= 1
+PGO_TARGETS ?=
+KIWIPETE := r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -
+ENGINE_SOURCES := $(shell find src tools -name '*.cpp' -o -name '*.h') CMakeLists.txt
 
 all: build
 
@@ -21,16 +34,41 @@ deps:
 	fi
 
 build/release/Makefile: CMakeLists.txt | deps
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMORVIK_ARCH=$(ARCH)
 
 build: deps build/release/Makefile
 	cmake --build build/release -j $(JOBS)
 
-# Starts the optimised engine in console mode with the shipped setup file and book.
+# Starts the fastest build that is safe here (this processor's instruction
+# set, profile-guided; rebuilt when a source changes) in console mode with
+# the shipped setup file and book.
 # It runs under the name "morvik" in data/, so its log and learning files
-# (morvik.log, morvik.wlp, morvik.blp) land there and survive `make clean`.
-run: build
-	cd data && bash -c 'exec -a morvik ../build/release/morvik morvik'
+# (morvik.log, morvik.wlp, morvik.blp) land there and survive `make clean`;
+# the release build beside it makes the 3-man tables that data/morvik.ini names.
+run: build build/native/morvik
+	cd data && bash -c 'exec -a morvik ../build/native/morvik morvik'
+
+build/native/morvik: $(ENGINE_SOURCES) | deps
+	$(MAKE) pgo PGO_BUILD=build/native PGO_ARCH=native PGO_TARGETS="--target morvik"
+
+# Profile-guided build: instrumented programs, a bench and a perft run that
+# record the profile, then the build that uses it.
+pgo: deps
+	rm -rf $(PGO_BUILD)/profile
+	cmake -S . -B $(PGO_BUILD) -DCMAKE_BUILD_TYPE=Release -DMORVIK_ARCH=$(PGO_ARCH) -DMORVIK_PGO=generate
+	cmake --build $(PGO_BUILD) -j $(JOBS) --target morvik morvik-perft
+	tools/bench/run-bench.sh $(PGO_BENCH) $(PGO_BUILD)/morvik >/dev/null
+	$(PGO_BUILD)/tools/perft/morvik-perft "$(KIWIPETE)" 4 >/dev/null
+	cmake -S . -B $(PGO_BUILD) -DMORVIK_PGO=use
+	cmake --build $(PGO_BUILD) -j $(JOBS) $(PGO_TARGETS)
+
+test-pgo: pgo
+	cd $(PGO_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Perft against Stockfish and "bench 3" against an older revision (OLD=<rev>).
+speed-report: build
+	@dpkg -s stockfish >/dev/null 2>&1 || $$( [ "$$(id -u)" = 0 ] || echo sudo ) apt-get install -y -qq stockfish
+	tools/bench/speed-report.sh $(or $(OLD),HEAD~1) build/release
 
 debug: deps
 	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug

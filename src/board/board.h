@@ -233,6 +233,17 @@ int find_move_text(const char* text);
 // Consistency check and perft (check.cpp, perft.cpp)
 // ---------------------------------------------------------------------------
 int board_check();
+// Leaf count with the last ply counted by count_legal_moves where possible.
 u64 perft(int depth);
-// Prints each ply-0 move with its subtree count; returns the total.
-u64 perft_divide(int depth);
+// Leaf count with every leaf made and unmade: the make/unmake oracle.
+u64 perft_walk(int depth);
+// Prints each ply-0 move with its subtree count (bulk or walk); returns the total.
+u64 perft_divide(int depth, bool walk = false);
+
+// ---------------------------------------------------------------------------
+// Legal move count (legal_count.cpp)
+// ---------------------------------------------------------------------------
+// The number of generated moves make_move accepts, found without making the
+// ordinary ones; valid when legal_count_applies().
+int count_legal_moves();
+int legal_count_applies();

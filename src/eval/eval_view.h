@@ -45,7 +45,7 @@ struct View {
 };
 
 // Builds the view of colour c (EVAL_LIGHT or EVAL_DARK).
-inline View make_view(int c) {
+inline View build_view(int c) {
     View v{};
     v.c = c;
     v.fl = c ? 56 : 0;
@@ -75,6 +75,30 @@ inline View make_view(int c) {
     v.phase = king_phase[c]; v.ophase = king_phase[c ^ 1];
     return v;
 }
+
+// Both views of the position under evaluation: evaluate() builds them once
+// (the position does not change while it runs) instead of every term
+// building its own; outside an evaluation each call builds afresh.
+inline View eval_view_cache[2];
+inline bool eval_views_valid = false;
+
+// The view of colour c, from the evaluation's pair when it is valid.
+inline const View& make_view(int c) {
+    if (!eval_views_valid) eval_view_cache[c] = build_view(c);
+    return eval_view_cache[c];
+}
+
+// Holds both views valid for the lifetime of one evaluation.
+struct EvalViewScope {
+    EvalViewScope() {
+        eval_view_cache[EVAL_LIGHT] = build_view(EVAL_LIGHT);
+        eval_view_cache[EVAL_DARK] = build_view(EVAL_DARK);
+        eval_views_valid = true;
+    }
+    ~EvalViewScope() { eval_views_valid = false; }
+    EvalViewScope(const EvalViewScope&) = delete;
+    EvalViewScope& operator=(const EvalViewScope&) = delete;
+};
 
 // Turns a relative bitboard of view v into a real one (and back).
 inline u64 real_bb(const View& v, u64 b) { return v.c ? flip_bb(b) : b; }

@@ -9,6 +9,7 @@
 int evaluate() {
     // 1. Sets for the quiescence search
     pinned_pieces = pinning_pieces = discovered_check_candidates = 0;
+    const EvalViewScope views;
     // 2-3. Dead draws, graded by material
     const int flags = win_chances();
     if (flags == 0) {

@@ -149,7 +149,7 @@ int endgame_scaling(int r) {
         r += (pawn_mat[EVAL_LIGHT] - pawn_mat[EVAL_DARK]) * 25 / 100 +
              std::popcount(pawn_entry->black_passer_square) - std::popcount(pawn_entry->white_passer_square);
         for (int c = 0; c < 2; c++) {
-            const View v = make_view(c);
+            const View& v = make_view(c);
             const int files = pawn_entry->passed[c] | pawn_entry->candidates[c] | pawn_entry->majority_candidates[c];
             if (std::popcount(unsigned(files)) != 1) continue;
             const int f = std::countr_zero(unsigned(files));
@@ -168,7 +168,7 @@ int endgame_scaling(int r) {
             if (WP == 1 && BP == 0) lone = EVAL_LIGHT;
             if (BP == 1 && WP == 0) lone = EVAL_DARK;
             if (lone < 0) return r;
-            const View v = make_view(lone);
+            const View& v = make_view(lone);
             const int p = lsb(v.P);
             const u64 path = front_white[p];
             const u64 uncovered = (v.B & LIGHT_SQUARES) ? DARK_SQUARES : LIGHT_SQUARES;
@@ -203,7 +203,7 @@ int endgame_scaling(int r) {
         }
         if (!marked && pawn_count == 1 && piece_count == 5) {
             const int c = Whitepawns ? EVAL_LIGHT : EVAL_DARK;
-            const View v = make_view(c);
+            const View& v = make_view(c);
             const int sign = c ? -1 : 1;
             r = sign * rook_pawn_view(v, sign * r);
         }
@@ -255,7 +255,7 @@ int full_evaluation(int base) {
     // King stage
     white_attacks |= king_attacks[white_king_sq];
     black_attacks |= king_attacks[black_king_sq];
-    const View w = make_view(EVAL_LIGHT), b = make_view(EVAL_DARK);
+    const View &w = make_view(EVAL_LIGHT), &b = make_view(EVAL_DARK);
     if (king_phase[EVAL_LIGHT] != 3) king_danger(w);
     if (king_phase[EVAL_DARK] != 3) king_danger(b);
     // Escapes and stalemate

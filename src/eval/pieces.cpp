@@ -285,7 +285,7 @@ static int eval_queens(const View& v) {
 
 // Score of the pieces of both colours (White's view); fills the attack maps.
 int evaluate_pieces() {
-    const View w = make_view(EVAL_LIGHT), b = make_view(EVAL_DARK);
+    const View &w = make_view(EVAL_LIGHT), &b = make_view(EVAL_DARK);
     int s = 0;
     s += eval_knights(w);
     attacks_after_knights[EVAL_LIGHT] = white_attacks;

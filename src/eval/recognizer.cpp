@@ -146,7 +146,7 @@ static bool pawnless_can_win(const View& v) {
 }
 
 int win_chances() {
-    const View w = make_view(EVAL_LIGHT), b = make_view(EVAL_DARK);
+    const View &w = make_view(EVAL_LIGHT), &b = make_view(EVAL_DARK);
     const int Q = piece_value[QUEEN];
     // 1. Bare minor pieces
     if (pawn_count == 0 && !(Whiterooks | Blackrooks | Whitequeens | Blackqueens)) {

@@ -103,10 +103,77 @@ TEST(PerftReference, Sample960) {
     EXPECT_EQ(checked, 80 + 960 / DEEP960_EVERY);
 }
 
-// Perft leaves the position exactly as it found it.
+// Both perft forms leave the position exactly as they found it.
 TEST(PerftReference, PositionUnchanged) {
     must_setboard("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
     PositionSnapshot before = take_snapshot();
     EXPECT_EQ(perft(3), 97862u);
     EXPECT_EQ(snapshot_difference(before, take_snapshot()), "");
+    EXPECT_EQ(perft_walk(3), 97862u);
+    EXPECT_EQ(snapshot_difference(before, take_snapshot()), "");
+}
+
+namespace {
+
+// Moves of the current position that make_move accepts.
+int made_move_count() {
+    generate_moves();
+    int n = 0;
+    for (int i = first_move[ply]; i < first_move[ply + 1]; i++)
+        if (make_move(move_stack[i].move)) {
+            n++;
+            unmake_move();
+        }
+    return n;
+}
+
+// Compares the bulk count with the made count at every node `depth` plies
+// deep; returns the number of nodes compared.
+int compare_counts(int depth, const std::string& name) {
+    int legal = made_move_count();
+    PositionSnapshot before = take_snapshot();
+    EXPECT_EQ(count_legal_moves(), legal) << name << " at " << board_to_fen();
+    EXPECT_EQ(snapshot_difference(before, take_snapshot()), "") << name;
+    int compared = 1;
+    if (depth == 0) return compared;
+    generate_moves();
+    int end = first_move[ply + 1];
+    for (int i = first_move[ply]; i < end; i++) {
+        if (!make_move(move_stack[i].move)) continue;
+        compared += compare_counts(depth - 1, name);
+        unmake_move();
+    }
+    return compared;
+}
+
+}  // namespace
+
+// The bulk count of the last ply equals the number of moves make_move accepts
+// in every position two plies below each reference position (checks, pins,
+// en passant, promotions, castling of both kinds).
+TEST(PerftReference, BulkCountEqualsMadeMoves) {
+    std::map<std::string, std::string> fens;
+    for (const PerftRow& r : read_rows("perft.tsv")) fens[r.name] = r.fen;
+    std::vector<PerftRow> frc = read_rows("perft960.tsv");
+    for (size_t i = 0; i < frc.size(); i += 97) fens[frc[i].name] = frc[i].fen;
+    int compared = 0;
+    for (const auto& [name, fen] : fens) {
+        must_setboard(fen.c_str());
+        if (!legal_count_applies()) continue;
+        compared += compare_counts(2, name);
+    }
+    EXPECT_GT(compared, 10000);
+}
+
+// The walk, the make/unmake oracle, against the reference rows below a cap.
+TEST(PerftReference, WalkMatchesReference) {
+    std::vector<PerftRow> rows = read_rows("perft.tsv");
+    int checked = 0;
+    for (const PerftRow& r : rows) {
+        if (r.nodes > 200000) continue;
+        must_setboard(r.fen.c_str());
+        EXPECT_EQ(perft_walk(r.depth), r.nodes) << r.name << " depth " << r.depth;
+        checked++;
+    }
+    EXPECT_GT(checked, 100);
 }

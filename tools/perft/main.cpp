@@ -1,4 +1,6 @@
-// morvik-perft "<fen>" <depth> [--divide]: legal leaf count and speed.
+// morvik-perft "<fen>" <depth> [--divide] [--walk]: legal leaf count and speed.
+// The last ply is counted without playing its moves unless --walk asks for
+// every leaf to be made and unmade.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +13,19 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: morvik-perft \"<fen>\" <depth> [--divide]\n");
+        std::fprintf(stderr, "usage: morvik-perft \"<fen>\" <depth> [--divide] [--walk]\n");
         return 2;
     }
     int depth = std::atoi(argv[2]);
-    bool divide = argc > 3 && std::strcmp(argv[3], "--divide") == 0;
+    bool divide = false, walk = false;
+    for (int i = 3; i < argc; i++) {
+        if (std::strcmp(argv[i], "--divide") == 0) divide = true;
+        else if (std::strcmp(argv[i], "--walk") == 0) walk = true;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
     if (depth < 0 || depth > 20) {
         std::fprintf(stderr, "depth must lie between 0 and 20\n");
         return 2;
@@ -30,7 +40,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto start = std::chrono::steady_clock::now();
-    u64 nodes = divide ? perft_divide(depth) : perft(depth);
+    u64 nodes = divide ? perft_divide(depth, walk) : walk ? perft_walk(depth) : perft(depth);
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     double nps = seconds > 0 ? double(nodes) / seconds : 0.0;
     terminate_log();
