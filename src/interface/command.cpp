@@ -45,8 +45,11 @@ void take_command() {
     event_set(command_room_event);
 }
 
-// The input thread: parses standard input until "quit" or its end.
-static void input_main() { parse_commands(stdin); }
+// The input thread: parses standard input until "quit" or its end; a
+// session opened by "uci" goes on in the UCI dialect.
+static void input_main() {
+    if (parse_commands(stdin) == 2) read_uci_input(stdin);
+}
 
 // Starts the input thread over standard input; its handle is not kept.
 void start_input() {

@@ -2,7 +2,7 @@
 #pragma once
 
 constexpr int PROTOCOL_CONSOLE = 0, PROTOCOL_XBOARD = 0x10, PROTOCOL_XBOARD2 = 0x12,
-              PROTOCOL_FRITZ = 0x111;
+              PROTOCOL_FRITZ = 0x111, PROTOCOL_UCI = 0x2000;
 
 constexpr int VARIANT_NORMAL = 0, VARIANT_NOCASTLE = 2, VARIANT_FRC = 3, VARIANT_3CHECK = 12;
 
@@ -12,3 +12,6 @@ inline int post_thinking = 0;
 inline int ics_mode = 0;
 inline int opponent_is_computer = 0;
 inline int edit_color = 1;
+// UCI dialect: castling is written and read as the king taking its own rook
+// (UCI_Chess960 on) or as the king's two-square step (off).
+inline int uci_chess960 = 0;

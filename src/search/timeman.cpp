@@ -136,6 +136,7 @@ void allocate_time() {
 // Clock check: abandons the search at max_stop_time unless the armed
 // extension may grant the first root move of the iteration more time.
 void check_time() {
+    if (node_limit > 0 && nodes >= node_limit) abandon_search();
     long t = clock_ms();
     if (t < max_stop_time) return;
     if (time_extension_armed == 0) {

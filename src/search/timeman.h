@@ -25,3 +25,6 @@ inline long easy_stop_time = 0;
 inline long min_stop_time = 0;
 inline long max_stop_time = 0;
 inline int time_extension_armed = 0;
+// Nodes after which the clock check ends the search (0: no limit); read with
+// the clock, every 16384 nodes.
+inline long node_limit = 0;

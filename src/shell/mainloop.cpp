@@ -7,6 +7,7 @@
 #include "interface/command.h"
 #include "interface/game_output.h"
 #include "interface/protocol.h"
+#include "interface/uci.h"
 #include "knowledge/knowledge.h"
 #include "search/search.h"
 #include "search/timeman.h"
@@ -150,6 +151,11 @@ void main_loop() {
         }
         // 4. A search, then what follows it
         think();
+        // UCI answers every search with its bestmove and plays nothing.
+        if (protocol == PROTOCOL_UCI) {
+            uci_search_ended();
+            continue;
+        }
         switch (engine_state) {
             case STATE_THINK:
                 complete_own_move();
