@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# UCI clocks through the real engine (optimised build only): a fixed move
-# time is really used, and a short game clock is answered in time.
-source "$(dirname "$0")/session.bash" "$1" "$2"
+# UCI clocks through the real engine, measured (not a test: the figures
+# depend on the machine's load): a fixed move time is really used, and a
+# short game clock is answered in time. Exit status 1 when a figure is out
+# of bounds.
+#
+#   tools/uci-match/uci-timing.sh [morvik-binary]
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+source "$ROOT/tests/scenarios/session.bash" "${1:-$ROOT/build/release/morvik}" "$ROOT/../shared"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
