@@ -183,7 +183,8 @@ void engine_startup(int argc, char** argv) {
     clock_init();
     if (argc > 0 && argv[0]) std::snprintf(program_name, sizeof program_name, "%s", argv[0]);
     ponder_enabled = 0;
-    // 4. Setup file
+    // 4. Setup file (the working directory first, then the data folder)
+    find_data_folder(argc > 0 ? argv[0] : nullptr);
     read_setup(argc > 1 && argv[1] ? argv[1] : "morvik");
     // 5-6. Input thread, log and its writer
     start_input();
