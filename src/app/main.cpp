@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/engine.h"
+#include "app/app.h"
 
 int main(int argc, char** argv) {
     // xboard interrupts a pondering engine with SIGINT before it sends a move;

@@ -239,6 +239,8 @@ int find_uci_move(const char* text, bool chess960);
 // Consistency check and perft (check.cpp, perft.cpp)
 // ---------------------------------------------------------------------------
 int board_check();
+// Console diagram of the position, the side to move and its FEN (display.cpp).
+void display_board();
 u64 perft(int depth);
 // Prints each ply-0 move with its subtree count; returns the total.
 u64 perft_divide(int depth);

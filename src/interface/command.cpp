@@ -1,5 +1,6 @@
 // The command ring and the input thread that fills it.
 #include "interface/command.h"
+#include "interface/game_output.h"
 
 #include <cstdio>
 
@@ -59,3 +60,15 @@ void start_input() {
 
 // The lock and events are static objects: nothing to release at shutdown.
 void stop_input() {}
+
+// The event is cleared before command_pending is tested, and the input
+// thread sets command_pending before the event: no wake-up is lost.
+void wait_for_command(int with_prompt) {
+    for (;;) {
+        event_clear(command_event);
+        if (command_pending.load()) return;
+        if (with_prompt) show_prompt();
+        with_prompt = 0;
+        event_wait(command_event);
+    }
+}

@@ -144,6 +144,9 @@ void take_command();
 // Main thread: hands the record at the read index to the current protocol's
 // processor. Idle callers stop the engine on 0; a search stops on non-zero.
 int command_pump();
+// Main thread: returns once a command record is pending (clears the event
+// first); shows the console prompt before waiting when asked.
+void wait_for_command(int with_prompt);
 
 // Runs the scanner and grammar over a stream, queuing one record per line.
 // Returns 1 when the parse ended successfully ("quit"/"bye" queued, or end of

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "interface/protocol.h"
 #include "shell/engine.h"
 #include "shell/platform.h"
 #include "shell/settings.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "search/timeman.h"
+#include "shell/game_clock.h"
 #include "shell/engine.h"
 
 // Longest setup line that is read; the rest of a longer line is skipped.
