@@ -97,7 +97,7 @@ uninstall:
 	-rmdir $(DESTDIR)$(DATADIR) 2>/dev/null
 
 # The UCI dialect under xboard through polyglot: 20 games, and 10 in Fischer Random.
-UCI_MATCH_PACKAGES := polyglot xboard fairymax xvfb
+UCI_MATCH_PACKAGES := polyglot xboard fairymax stockfish xvfb
 uci-match: build
 	$(MAKE) deps APT_PACKAGES="$(UCI_MATCH_PACKAGES)"
 	tools/uci-match/run-match.sh 20 normal

@@ -1,6 +1,8 @@
 #!/bin/bash
 # Plays Morvik in its UCI dialect through Debian's polyglot adapter under the
-# xboard GUI (headless) against Fairy-Max, in normal chess or Fischer Random,
+# xboard GUI (headless) against a Debian peer, in normal chess or Fischer
+# Random: Fairy-Max in normal chess; in Fischer Random, which Fairy-Max does
+# not list among its variants, Stockfish at skill level 0 through polyglot,
 # then counts what must never happen (illegal moves, time forfeits, crashes,
 # aborted games) and whether Morvik's thinking reached xboard (score/depth
 # comments of its moves in the PGN).
@@ -21,8 +23,9 @@ MORVIK=${5:-$ROOT/build/release/morvik}
 OUT=${6:-$ROOT/build/uci-match-$VARIANT}
 FAIRY=${FAIRYMAX:-/usr/games/fairymax}
 POLYGLOT=${POLYGLOT:-/usr/games/polyglot}
+STOCKFISH=${STOCKFISH:-/usr/games/stockfish}
 
-for tool in xvfb-run /usr/games/xboard "$FAIRY" "$POLYGLOT"; do
+for tool in xvfb-run /usr/games/xboard "$FAIRY" "$POLYGLOT" "$STOCKFISH"; do
     command -v "$tool" >/dev/null || { echo "missing $tool (apt-get install xboard polyglot fairymax xvfb)"; exit 2; }
 done
 mkdir -p "$OUT"
@@ -56,9 +59,27 @@ half() {  # $1 = games, $2 = first engine, $3 = second engine, $4 = tag
         -sgf "$OUT/games-$4.pgn" -debug -nameOfDebugFile "$OUT/xboard-$4.debug" >/dev/null 2>&1)
 }
 
+# The peer: Fairy-Max, or for Fischer Random a weakened Stockfish (UCI_Chess960
+# is switched on by polyglot when xboard asks for the variant).
+PEER=$FAIRY
+if [ "$VARIANT" = fischerandom ]; then
+    cat > "$OUT/stockfish-uci.ini" <<INI
+[PolyGlot]
+EngineName = Stockfish-skill0
+EngineDir = $OUT
+EngineCommand = $STOCKFISH
+Resign = false
+[Engine]
+Threads = 1
+Hash = 16
+Skill Level = 0
+INI
+    PEER="$POLYGLOT $OUT/stockfish-uci.ini"
+fi
+
 first=$(( (GAMES + 1) / 2 )); second=$(( GAMES / 2 ))
-half "$first" "$(adapter_ini first)" "$FAIRY" first
-[ "$second" -gt 0 ] && half "$second" "$FAIRY" "$(adapter_ini second)" second
+half "$first" "$(adapter_ini first)" "$PEER" first
+[ "$second" -gt 0 ] && half "$second" "$PEER" "$(adapter_ini second)" second
 
 cat "$OUT"/games-*.pgn > "$OUT/games.pgn" 2>/dev/null
 count() { grep -hoiE "$1" "$OUT/games.pgn" 2>/dev/null | wc -l; }
