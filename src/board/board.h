@@ -228,11 +228,19 @@ const char* move_to_san(u32 move);
 int parse_move_text(const char* text);
 int find_move(u32 move);
 int find_move_text(const char* text);
+// UCI text of a move of the side to move: e2e4, e7e8q; castling as the king
+// taking its own rook (chess960 set) or as the king's two-square step.
+const char* move_to_uci(u32 move, bool chess960);
+// Index in the ply-0 list of the move named by UCI text (either castling
+// form), or -1.
+int find_uci_move(const char* text, bool chess960);
 
 // ---------------------------------------------------------------------------
 // Consistency check and perft (check.cpp, perft.cpp)
 // ---------------------------------------------------------------------------
 int board_check();
+// Console diagram of the position, the side to move and its FEN (display.cpp).
+void display_board();
 // Leaf count with the last ply counted by count_legal_moves where possible.
 u64 perft(int depth);
 // Leaf count with every leaf made and unmade: the make/unmake oracle.

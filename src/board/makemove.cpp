@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include "board/board.h"
-#include "interface/game_output.h"
 #include "shell/output.h"
 
 // Piece bitboard of each code (index code + 6); kings write to a sink.

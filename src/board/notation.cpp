@@ -197,3 +197,40 @@ int find_move_text(const char* text) {
     if (first >= 0) move_stack[first].move = (move_stack[first].move & ~u32(0xFF0000)) | (u32(p) << 16);
     return first;
 }
+
+// UCI text of a move of the side to move: e2e4, e7e8q; castling as the king
+// taking its own rook (chess960 set) or as the king's two-square step.
+const char* move_to_uci(u32 move, bool chess960) {
+    if (move == NOMOVE || (move_flags(move) & F_NULL)) {
+        std::snprintf(move_text, sizeof move_text, "0000");
+        return move_text;
+    }
+    if (!(move_flags(move) & F_CASTLE)) {
+        const char* text = move_to_text(move);
+        if (text != move_text) std::snprintf(move_text, sizeof move_text, "%s", text);
+        return move_text;
+    }
+    const bool kingside = move_to(move) == H1;
+    const int king = side > 0 ? white_king_sq : black_king_sq;
+    const int rook = castle_rook[side > 0 ? (kingside ? 2 : 0) : (kingside ? 3 : 1)];
+    const int to = chess960 ? rook : (king & ~7) + (kingside ? 6 : 2);
+    std::snprintf(move_text, sizeof move_text, "%c%d%c%d", file_char(king), rank_digit(king), file_char(to),
+                  rank_digit(to));
+    return move_text;
+}
+
+// Index in the ply-0 list of the move named by UCI text, or -1. An ordinary
+// move wins over a castling written the same way (b1c1 in Fischer Random
+// without the king-takes-rook convention). Castling is also found in the
+// other convention: a king taking its own rook is never an ordinary move.
+int find_uci_move(const char* text, bool chess960) {
+    if (!text) return -1;
+    for (int i = first_move[0]; i < first_move[1]; i++)
+        if (!(move_flags(move_stack[i].move) & F_CASTLE) && std::strcmp(move_to_uci(move_stack[i].move, chess960), text) == 0)
+            return i;
+    for (bool as960 : {chess960, !chess960})
+        for (int i = first_move[0]; i < first_move[1]; i++)
+            if ((move_flags(move_stack[i].move) & F_CASTLE) && std::strcmp(move_to_uci(move_stack[i].move, as960), text) == 0)
+                return i;
+    return -1;
+}

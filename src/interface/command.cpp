@@ -1,5 +1,6 @@
 // The command ring and the input thread that fills it.
 #include "interface/command.h"
+#include "interface/game_output.h"
 
 #include <cstdio>
 
@@ -45,8 +46,11 @@ void take_command() {
     event_set(command_room_event);
 }
 
-// The input thread: parses standard input until "quit" or its end.
-static void input_main() { parse_commands(stdin); }
+// The input thread: parses standard input until "quit" or its end; a
+// session opened by "uci" goes on in the UCI dialect.
+static void input_main() {
+    if (parse_commands(stdin) == 2) read_uci_input(stdin);
+}
 
 // Starts the input thread over standard input; its handle is not kept.
 void start_input() {
@@ -56,3 +60,15 @@ void start_input() {
 
 // The lock and events are static objects: nothing to release at shutdown.
 void stop_input() {}
+
+// The event is cleared before command_pending is tested, and the input
+// thread sets command_pending before the event: no wake-up is lost.
+void wait_for_command(int with_prompt) {
+    for (;;) {
+        event_clear(command_event);
+        if (command_pending.load()) return;
+        if (with_prompt) show_prompt();
+        with_prompt = 0;
+        event_wait(command_event);
+    }
+}

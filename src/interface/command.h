@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "shell/platform.h"
 
@@ -81,6 +82,17 @@ enum CommandCode : std::int16_t {
     CMD_PAUSE = 0x1209,
     CMD_RESUME = 0x120A,
     CMD_UCI = 0x2001,
+    // Lines of the UCI dialect, read by the input thread once "uci" opened it.
+    CMD_UCI_ISREADY = 0x2002,
+    CMD_UCI_SETOPTION = 0x2003,
+    CMD_UCI_NEWGAME = 0x2004,
+    CMD_UCI_POSITION = 0x2005,
+    CMD_UCI_GO = 0x2006,
+    CMD_UCI_STOP = 0x2007,
+    CMD_UCI_PONDERHIT = 0x2008,
+    CMD_UCI_DEBUG = 0x2009,
+    CMD_UCI_REGISTER = 0x200A,
+    CMD_UCI_UNKNOWN = 0x200F,
 };
 
 // Values of "accepted"/"rejected" features, "variant" and "result" in num.
@@ -107,6 +119,10 @@ constexpr int COMMAND_RING_SIZE = 512;
 
 // The command ring and its guards.
 inline Command command_ring[COMMAND_RING_SIZE]{};
+// The whole argument text of a UCI line, beside the record of the same slot
+// (a "position" line outgrows the record's 255 characters). Owned like the
+// record: written before the write index moves, read at the read index.
+inline std::string uci_line_text[COMMAND_RING_SIZE];
 inline int command_write_index = 0;
 inline int command_read_index = 0;
 // 1 while records wait; read without the lock (relaxed) at every search node.
@@ -128,8 +144,16 @@ void take_command();
 // Main thread: hands the record at the read index to the current protocol's
 // processor. Idle callers stop the engine on 0; a search stops on non-zero.
 int command_pump();
+// Main thread: returns once a command record is pending (clears the event
+// first); shows the console prompt before waiting when asked.
+void wait_for_command(int with_prompt);
 
 // Runs the scanner and grammar over a stream, queuing one record per line.
 // Returns 1 when the parse ended successfully ("quit"/"bye" queued, or end of
 // input at a line boundary), 0 on failure (end of input inside a line).
+// Returns 2 instead when the first command line was "uci": the rest of the
+// input is then read as UCI lines (read_uci_input).
 int parse_commands(std::FILE* in);
+// Input thread in the UCI dialect: one record per line until "quit" or the
+// end of the input.
+void read_uci_input(std::FILE* in);

@@ -3,6 +3,7 @@
 #include "interface/command.h"
 #include "interface/processors.h"
 #include "interface/protocol.h"
+#include "interface/uci.h"
 #include "shell/engine.h"
 #include "shell/output.h"
 
@@ -49,7 +50,9 @@ int command_pump() {
         cmd->num2 = index >= 0 ? index : 0;
         cmd->move = index >= 0 ? move_stack[index].move : 0;
     }
-    // 4. The processor of the current protocol decides whether it takes the record.
+    // 4. The "uci" that opened the session switches to the UCI dialect.
+    if (cmd->code == CMD_UCI && cmd->num == 1 && protocol == PROTOCOL_CONSOLE) protocol = PROTOCOL_UCI;
+    // 5. The processor of the current protocol decides whether it takes the record.
     switch (protocol) {
     case 0:
         return console_processor(cmd);
@@ -60,6 +63,8 @@ int command_pump() {
         return xboard2_processor(cmd);
     case 0x111:
         return fritz_processor(cmd);
+    case PROTOCOL_UCI:
+        return uci_processor(cmd);
     default:
         return 0;
     }

@@ -20,24 +20,6 @@ void print_banner() {
     print_message(OUT_USER, 1, 0, "\nThe Morvik\nversion %s, %s\n\n", version_string, date_string);
 }
 
-// Text diagram of the position, the side to move and its FEN.
-void display_board() {
-    static const char letters[] = " PNBRQK";
-    char text[512];
-    int n = std::snprintf(text, sizeof text, "\n8 ");
-    for (int sq = 0; sq < 64; sq++) {
-        int code = board[sq];
-        char c = '.';
-        if (code > 0 && code <= KING) c = letters[code];
-        if (code < 0 && code >= -KING) c = char(letters[-code] - 'A' + 'a');
-        n += std::snprintf(text + n, sizeof text - n, " %c", c);
-        if (file_of(sq) == 7 && sq != 63) n += std::snprintf(text + n, sizeof text - n, "\n%d ", 7 - row_of(sq));
-    }
-    std::snprintf(text + n, sizeof text - n, "\n\n   a b c d e f g h    %s\n\n%s\n\n",
-                  side > 0 ? "White to move" : "Black to move", board_to_fen());
-    print_message(OUT_USER, 0, 0, "%s", text);
-}
-
 // The engine's move, with a draw offer (or acceptance) in front of it.
 void announce_move(std::uint32_t move) {
     const char* text = move_text_for(move, -side);  // the move is already made
@@ -126,4 +108,15 @@ void print_statistics() {
                   (long)hash_probes, (long)pawn_probes, (long)hash_hits, (long)pawn_hits);
     print_message(kind, 1, 1, "TB probes: %9ld\nTB hits:   %9ld\n\n", (long)tb_probes, (long)tb_hits);
     print_message(kind, 1, 1, "ETC: %d/%d\n\n", int(etc_cutoffs), int(etc_tries));
+}
+
+// The console prompt: side and move number while idle, "E> " in edit mode.
+void show_prompt() {
+    if (protocol != PROTOCOL_CONSOLE) return;
+    if (engine_state == STATE_IDLE) {
+        int number = hply / 2 + 1 + ((hply & 1) && side > 0 ? 1 : 0);
+        print_message(OUT_USER, 0, 1, "%c<%d>-> ", side >= 0 ? 'W' : 'B', number);
+    } else if (engine_state == STATE_EDIT) {
+        print_message(OUT_USER, 0, 1, "E> ");
+    }
 }

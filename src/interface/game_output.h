@@ -5,7 +5,6 @@
 #include <cstdint>
 
 void print_banner();
-void display_board();
 void announce_move(std::uint32_t move);
 // After every move made on the board; claims a result and, after an own
 // move, prints the statistics block.
@@ -13,3 +12,5 @@ void check_game_end();
 void print_statistics();
 // Server play: the search's line after an own move (written with the search output).
 void print_kibitz();
+// The console prompt: side and move number while idle, "E> " in edit mode.
+void show_prompt();

@@ -339,6 +339,9 @@ static int parse_raw_command(LineParse& lp) {
 int parse_commands(std::FILE* in) {
     scanner_start(in);
     LineParse lp{};
+    // A UCI client opens with "uci"; later in a console session the word
+    // stays an ordinary (refused) command.
+    bool first_line = true;
     for (;;) {
         lp.record = fresh_record();
         syntax.failed = 0;
@@ -359,14 +362,20 @@ int parse_commands(std::FILE* in) {
         if (matched == 2) {
             set_received_text(lp.record);
             int quit = lp.record->code == CMD_QUIT;
+            int uci = first_line && lp.record->code == CMD_UCI;
+            // Marks the "uci" that opened the UCI dialect for the main thread.
+            if (uci) lp.record->num = 1;
             publish_record();
             if (quit) return 1;
             scanner_clear_line_text();
+            if (uci) return 2;
+            first_line = false;
             continue;
         }
 
         // 3. A line that does not parse: the message, then the rest of the
         // line is skipped and the line itself is queued for the log.
+        first_line = false;
         report_syntax_error();
         while (lp.token != TOK_ENDL) {
             if (lp.token == TOK_END) return 0;

@@ -22,5 +22,8 @@ int edit_command(Command* cmd, unsigned dialect);
 // Processors for commands that arrive during a search.
 int thinking_processor(Command* cmd, unsigned dialect);
 int ponder_processor(Command* cmd);
+// The opponent played the predicted move: the ponder search becomes the
+// own-move search (takes the record; returns 0, the search goes on).
+int ponder_hit();
 int analysis_processor(Command* cmd, unsigned dialect);
 int analysis_command_processor(Command* cmd, unsigned dialect);

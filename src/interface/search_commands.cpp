@@ -76,7 +76,7 @@ int thinking_processor(Command* cmd, unsigned dialect) {
 }
 
 // The opponent played the predicted move: the ponder search becomes the own-move search.
-static int ponder_hit() {
+int ponder_hit() {
     print_message(OUT_USER, 1, 1, "Ponderhit\n");
     engine_state = STATE_THINK;
     take_command();

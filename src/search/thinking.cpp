@@ -1,4 +1,5 @@
 // Thinking lines, root progress, kibitz line and search statistics.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -47,10 +48,52 @@ static std::string pondered_san() {
     return s;
 }
 
+// UCI thinking line: depth, score (a bound after a fail high or low), nodes,
+// speed, time and the variation in UCI move texts.
+static void print_uci_info(int depth, int score, char marker) {
+    const long elapsed = clock_ms() - start_time;
+    char head[200];
+    int n = std::snprintf(head, sizeof head, "info depth %d seldepth %d score ", depth, std::max(seldepth, depth));
+    if (score > 30000)
+        n += std::snprintf(head + n, sizeof head - n, "mate %d", (32768 - score) / 2);
+    else if (score < -30000)
+        n += std::snprintf(head + n, sizeof head - n, "mate -%d", (32768 + score) / 2);
+    else
+        n += std::snprintf(head + n, sizeof head - n, "cp %d", score);
+    if (marker == '+') n += std::snprintf(head + n, sizeof head - n, " lowerbound");
+    if (marker == '-') n += std::snprintf(head + n, sizeof head - n, " upperbound");
+    std::snprintf(head + n, sizeof head - n, " nodes %ld nps %ld time %ld", nodes,
+                  elapsed > 0 ? long(nodes * 1000.0 / double(elapsed)) : 0L, elapsed);
+    std::string text;
+    int made = 0;
+    u32 move = best_move;
+    for (int i = 1; move != NOMOVE && move != NULLMOVE && made < MAXPLY - 1; i++) {
+        const std::string uci = move_to_uci(move, uci_chess960);
+        if (!make_move(move)) break;
+        ++made;
+        text += " " + uci;
+        // The line goes on from the table once the stored variation is used up.
+        if (i < pv_length[0]) {
+            move = pv[0][i];
+        } else {
+            const HashEntry* h = ply <= 2 * depth ? probe_here() : nullptr;
+            move = h && legal_here(h->move) ? h->move : NOMOVE;
+            int reps = 0;
+            if (is_repetition(reps)) move = NOMOVE;
+        }
+    }
+    while (made-- > 0) unmake_move();
+    print_message(OUT_ALWAYS, 1, 0, "%s%s%s\n", head, text.empty() ? "" : " pv", text.c_str());
+}
+
 // Shows the principal variation of iteration depth with its score and mark.
 void print_thinking(int depth, int score, char marker) {
-    // 1.-3. Quiet while the search is short and nothing decisive was found
     root_score = score;
+    if (protocol == PROTOCOL_UCI) {
+        print_uci_info(depth, score, marker);
+        return;
+    }
+    // 1.-3. Quiet while the search is short and nothing decisive was found
     if (nodes <= 10000 && score > -30000 && score < 30000 && score != 0 && score != 1 && score != -1) return;
     if (!post_thinking) return;
 
@@ -125,6 +168,17 @@ void print_thinking(int depth, int score, char marker) {
 
 // Console progress line for the root move being searched.
 void print_root_progress(int index, int count, u32 move) {
+    // UCI: the move being searched, at most once a second after the first second.
+    if (protocol == PROTOCOL_UCI) {
+        static long last_shown = 0;
+        const long now = clock_ms();
+        if (now - start_time < 1000 || (now - last_shown < 1000 && now >= last_shown)) return;
+        last_shown = now;
+        print_message(OUT_ALWAYS, 1, 0, "info currmove %s currmovenumber %d\n", move_to_uci(move, uci_chess960),
+                      index + 1);
+        (void)count;
+        return;
+    }
     if (protocol != PROTOCOL_CONSOLE || !post_thinking || nodes < 200000) return;
     print_message(OUT_USER, 0, 1, "(%d/%d) %s\r", index, count, move_to_text(move));
 }

@@ -4,6 +4,7 @@
 
 #include "search/search.h"
 #include "search/timeman.h"
+#include "search/tt.h"
 #include "shell/engine.h"
 #include "shell/output.h"
 #include "shell/settings.h"
@@ -148,6 +149,7 @@ void grant_first_iteration() {
 // Clock check: abandons the search at max_stop_time unless the armed
 // extension may grant the first root move of the iteration more time.
 void check_time() {
+    if (node_limit > 0 && nodes >= node_limit) abandon_search();
     long t = clock_ms();
     if (t < max_stop_time) return;
     // An own move keeps searching until its first iteration is complete
@@ -176,4 +178,16 @@ void check_time() {
         search_out_of_time = 1;
         abandon_search();
     }
+}
+
+// Stop times of searches without a clock lie this far after their start:
+// they are never reached.
+constexpr long UNLIMITED_MS = 1L << 30;
+
+// Search settings of a search without a clock (pondering, analysis).
+void set_unlimited_search() {
+    depth_limit = 64;
+    start_time = clock_ms();
+    easy_stop_time = min_stop_time = max_stop_time = start_time + UNLIMITED_MS;
+    hash_new_search();
 }

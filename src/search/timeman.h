@@ -3,21 +3,8 @@
 
 #include <cstdint>
 
-struct TimeControl {
-    std::int16_t seconds;
-    std::uint8_t moves;
-    std::uint8_t increment;
-};
+#include "shell/game_clock.h"
 
-inline TimeControl time_control[3] = {{32767, 1, 0}, {32767, 1, 0}, {32767, 1, 0}};
-inline int tc_period = 0;
-inline int moves_to_go = 1;
-inline int time_left = 0;
-inline int opp_time_left = 0;
-inline int sudden_death = 0;
-inline int tc_start_hply = 0;
-inline int max_depth = 6;
-inline int fixed_depth = 0;
 inline int depth_limit = 64;
 
 inline long start_time = 0;
@@ -32,3 +19,10 @@ inline int time_reserve = 0;
 // Until this clock time an own-move search whose first iteration is not yet
 // complete is not abandoned; 0 = no such grace (set per own move).
 inline long first_iteration_stop_time = 0;
+// Nodes after which the clock check ends the search (0: no limit); read with
+// the clock, every 16384 nodes.
+inline long node_limit = 0;
+
+// Depth limit 64 and stop times that are never reached, from now on
+// (pondering and analysis).
+void set_unlimited_search();

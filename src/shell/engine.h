@@ -1,5 +1,5 @@
 // Engine shell state: the engine's mode, the sides it plays, the game-level
-// flags of the main loop, the millisecond clock and the main loop itself.
+// flags of the main loop and the millisecond clock.
 #pragma once
 
 #include <cstdint>
@@ -34,21 +34,3 @@ long clock_ms();
 void clock_init();
 // Tests may pin the clock; a negative value returns to the wall clock.
 void clock_set_for_test(long ms);
-
-// Start-up in its fixed order; argv[0] is the engine's path, argv[1] the setup base name.
-void engine_startup(int argc, char** argv);
-// Runs until a command processor asks the engine to stop.
-void main_loop();
-// Saves learning, frees the tables, closes the log.
-void engine_shutdown();
-
-void show_prompt();
-void decide_resign_and_draw();
-// After an own-move search: decide, play, charge the clock, announce.
-void complete_own_move();
-// Charges the engine's clock for the move just played.
-void charge_clock();
-// Depth limit 64 and stop times that are never reached, from now on.
-void set_unlimited_search();
-// Main thread: returns once a command record is pending (clears the event first).
-void wait_for_command(int with_prompt);

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "interface/protocol.h"
 #include "shell/engine.h"
 #include "shell/platform.h"
 #include "shell/settings.h"
@@ -79,6 +78,8 @@ void log_debug(int no_stamp, const char* format, ...) {
 void report_error(const char* command_text, const char* error_text) {
     if (protocol == 0x10 || protocol == 0x11 || protocol == 0x12 || protocol == 0x111)
         print_message(OUT_ALWAYS, 1, 0, "Error (%s): %s\n", error_text, command_text);
+    else if (protocol == PROTOCOL_UCI)
+        print_message(OUT_ALWAYS, 1, 0, "info string Error (%s): %s\n", error_text, command_text);
     else
         print_message(OUT_ALWAYS, 1, 0, "%s - %s\n", command_text, error_text);
 }

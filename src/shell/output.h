@@ -9,6 +9,12 @@
 
 #include <cstdio>
 
+// Protocol dialect (set by the command interface): it decides who sees a
+// console-only message and the form of an error report.
+constexpr int PROTOCOL_CONSOLE = 0, PROTOCOL_XBOARD = 0x10, PROTOCOL_XBOARD2 = 0x12,
+              PROTOCOL_FRITZ = 0x111, PROTOCOL_UCI = 0x2000;
+inline int protocol = PROTOCOL_CONSOLE;
+
 // Message kinds: console always, console only in console mode, log only, and
 // the last message (the writer ends after it).
 constexpr int OUT_ALWAYS = 0, OUT_USER = 1, OUT_LOG = 2, OUT_END = 3;

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "search/timeman.h"
+#include "shell/game_clock.h"
 #include "shell/engine.h"
 
 // Longest setup line that is read; the rest of a longer line is skipped.
@@ -195,12 +195,17 @@ void read_setup(const char* base) {
     set_defaults();
 
     std::string name = std::string(base ? base : "morvik") + ".ini";
-    std::FILE* file = std::fopen(name.c_str(), "r");
+    const std::string path = setup_file_path(name);
+    std::FILE* file = std::fopen(path.c_str(), "r");
     if (!file) {
         std::printf("No setup file %s found, using defaults\n", name.c_str());
+        resolve_data_paths();
         std::fflush(stdout);
         return;
     }
+    // Only a setup file from the data folder is named: it is not the one a
+    // user would expect beside his games.
+    if (path != name) std::printf("Setup file %s\n", path.c_str());
 
     char line[SETUP_LINE_MAX + 1];
     int learn_files_used = 0;
@@ -213,6 +218,9 @@ void read_setup(const char* base) {
         apply_line(line, learn_files_used);
     }
     std::fclose(file);
+
+    resolve_data_paths();
+    std::fflush(stdout);
 
     // The two minor pieces never have the same value.
     if (piece_value[BISHOP] == piece_value[KNIGHT]) {

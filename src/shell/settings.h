@@ -2,6 +2,8 @@
 // changed later by commands.
 #pragma once
 
+#include <string>
+
 struct EngineSettings {
     int hash = 256;          // transposition table, kbytes
     int shash = 10;          // pawn hash, kbytes
@@ -35,3 +37,13 @@ inline EngineSettings engine_settings{};
 
 // Reads <base>.ini; prints at most one message, straight to standard output.
 void read_setup(const char* base);
+
+// The installed data folder (<prefix>/share/morvik), or empty; see data_folder.cpp.
+inline char data_folder[512] = "";
+// Finds the data folder from the running binary's path.
+void find_data_folder(const char* program_path);
+// The setup file to open: the name in the working directory, else its copy
+// in the data folder.
+std::string setup_file_path(const std::string& name);
+// Book and tablebase paths found only in the data folder are taken from there.
+void resolve_data_paths();

@@ -128,3 +128,59 @@ TEST(Notation, FindMoveText) {
     EXPECT_EQ(find_move_text("e1g1"), -1);  // no castling aliases here
     EXPECT_GE(find_move_text("h1h1"), 0);
 }
+
+// UCI texts: every legal move of each position has one text per castling
+// convention, the text finds the same move again (in either convention), and
+// castling reads as the king's two-square step or as the king taking its rook.
+TEST(Notation, UciTextsRoundTrip) {
+    struct Case {
+        const char* fen;
+        const char* castle_standard;
+        const char* castle_960;
+    } cases[] = {
+        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq -", "e1g1", "e1h1"},
+        {"r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq -", "e8c8", "e8a8"},
+        {"rk4rn/pppppppp/8/8/8/8/PPPPPPPP/RK4RN w GAga -", "b1c1", "b1a1"},
+        {"1r3kr1/8/8/8/8/8/8/1R3KR1 b GBgb -", "f8g8", "f8g8"},
+        {"4k3/1P6/8/8/8/8/8/4K3 w - -", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        must_setboard(c.fen);
+        ply = 0;
+        generate_moves();
+        bool castle_found = false;
+        for (int i = first_move[0]; i < first_move[1]; i++) {
+            const u32 m = move_stack[i].move;
+            for (bool as960 : {false, true}) {
+                const std::string text = move_to_uci(m, as960);
+                ASSERT_GE(text.size(), 4u) << c.fen;
+                // Only a castling written like an ordinary king step yields to that step.
+                for (bool reading960 : {as960, !as960}) {
+                    const int found = find_uci_move(text.c_str(), reading960);
+                    ASSERT_GE(found, 0) << c.fen << " " << text;
+                    if (found == i) continue;
+                    EXPECT_TRUE((move_flags(m) & F_CASTLE) && !(move_flags(move_stack[found].move) & F_CASTLE))
+                        << c.fen << " " << text;
+                    EXPECT_EQ(move_to_uci(move_stack[found].move, reading960), text) << c.fen;
+                }
+            }
+            if (!(move_flags(m) & F_CASTLE) || !c.castle_standard) continue;
+            const std::string standard = move_to_uci(m, false), chess960 = move_to_uci(m, true);
+            if (standard == c.castle_standard) {
+                EXPECT_EQ(chess960, c.castle_960) << c.fen;
+                castle_found = true;
+            }
+        }
+        if (c.castle_standard) {
+            EXPECT_TRUE(castle_found) << c.fen;
+        }
+        EXPECT_EQ(find_uci_move("a1a1", true), -1);
+    }
+    // Promotions carry their lower-case piece letter.
+    must_setboard("4k3/1P6/8/8/8/8/8/4K3 w - -");
+    ply = 0;
+    generate_moves();
+    EXPECT_GE(find_uci_move("b7b8n", false), 0);
+    EXPECT_EQ(find_uci_move("b7b8", false), -1);
+    EXPECT_STREQ(move_to_uci(NOMOVE, false), "0000");
+}

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "app/app.h"
 #include "game_fixture.h"
 #include "interface/command.h"
 #include "interface/game_output.h"

@@ -7,41 +7,16 @@
 #include "interface/command.h"
 #include "interface/game_output.h"
 #include "interface/protocol.h"
+#include "interface/uci.h"
 #include "knowledge/knowledge.h"
 #include "search/search.h"
 #include "search/timeman.h"
 #include "search/tt.h"
+#include "app/app.h"
 #include "shell/engine.h"
 #include "shell/output.h"
 #include "shell/platform.h"
 #include "shell/settings.h"
-
-// Stop times of searches without a clock lie this far after their start:
-// they are never reached.
-constexpr long UNLIMITED_MS = 1L << 30;
-
-// The console prompt: side and move number while idle, "E> " in edit mode.
-void show_prompt() {
-    if (protocol != PROTOCOL_CONSOLE) return;
-    if (engine_state == STATE_IDLE) {
-        int number = hply / 2 + 1 + ((hply & 1) && side > 0 ? 1 : 0);
-        print_message(OUT_USER, 0, 1, "%c<%d>-> ", side >= 0 ? 'W' : 'B', number);
-    } else if (engine_state == STATE_EDIT) {
-        print_message(OUT_USER, 0, 1, "E> ");
-    }
-}
-
-// The event is cleared before command_pending is tested, and the input
-// thread sets command_pending before the event: no wake-up is lost.
-void wait_for_command(int with_prompt) {
-    for (;;) {
-        event_clear(command_event);
-        if (command_pending.load()) return;
-        if (with_prompt) show_prompt();
-        with_prompt = 0;
-        event_wait(command_event);
-    }
-}
 
 // Resign after four bad scores in a row; offer or accept draws on drawish scores.
 void decide_resign_and_draw() {
@@ -94,14 +69,6 @@ void complete_own_move() {
     check_game_end();
 }
 
-// Search settings of a search without a clock (pondering, analysis).
-void set_unlimited_search() {
-    depth_limit = 64;
-    start_time = clock_ms();
-    easy_stop_time = min_stop_time = max_stop_time = start_time + UNLIMITED_MS;
-    hash_new_search();
-}
-
 // Handles one command while an analysis waits, and the outside part of it
 // when the analysis processor hands it on. Returns 0 to stop the engine.
 static int analysis_command() {
@@ -151,6 +118,11 @@ void main_loop() {
         }
         // 4. A search, then what follows it
         think();
+        // UCI answers every search with its bestmove and plays nothing.
+        if (protocol == PROTOCOL_UCI) {
+            uci_search_ended();
+            continue;
+        }
         switch (engine_state) {
             case STATE_THINK:
                 complete_own_move();
@@ -178,7 +150,8 @@ void engine_startup(int argc, char** argv) {
     clock_init();
     if (argc > 0 && argv[0]) std::snprintf(program_name, sizeof program_name, "%s", argv[0]);
     ponder_enabled = 0;
-    // 4. Setup file
+    // 4. Setup file (the working directory first, then the data folder)
+    find_data_folder(argc > 0 ? argv[0] : nullptr);
     read_setup(argc > 1 && argv[1] ? argv[1] : "morvik");
     // 5-6. Input thread, log and its writer
     start_input();

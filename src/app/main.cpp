@@ -1,7 +1,7 @@
 // Process entry: start-up, the main loop and shutdown.
 #include <csignal>
 
-#include "shell/engine.h"
+#include "app/app.h"
 #include "shell/output.h"
 
 int main(int argc, char** argv) {

@@ -1,0 +1,16 @@
+// The top of the engine: start-up, the main loop over the engine states,
+// the completion of the engine's own moves and shutdown.
+#pragma once
+
+// Start-up in its fixed order; argv[0] is the engine's path, argv[1] the setup base name.
+void engine_startup(int argc, char** argv);
+// Runs until a command processor asks the engine to stop.
+void main_loop();
+// Saves learning, frees the tables, closes the log.
+void engine_shutdown();
+
+void decide_resign_and_draw();
+// After an own-move search: decide, play, charge the clock, announce.
+void complete_own_move();
+// Charges the engine's clock for the move just played.
+void charge_clock();

@@ -1,0 +1,142 @@
+// Options of the UCI dialect: the table behind the "option" lines of the
+// "uci" answer and the "setoption" command. Most options are the setup-file
+// settings that the engine reads while it runs.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "interface/protocol.h"
+#include "interface/uci.h"
+#include "search/search.h"
+#include "search/tt.h"
+#include "shell/output.h"
+#include "shell/settings.h"
+
+namespace {
+
+enum OptionType { SPIN, CHECK, BUTTON };
+
+struct UciOption {
+    const char* name;
+    OptionType type;
+    int min, max;
+    int (*current)();         // value shown as the default
+    void (*set)(int value);   // value already clamped to min..max (CHECK: 0/1)
+};
+
+// A pondering engine only knows it may ponder; the interface orders it.
+int ponder_option = 0;
+
+constexpr int HASH_MAX_MB = 2048;
+
+const UciOption options[] = {
+    {"Hash", SPIN, 1, HASH_MAX_MB, [] { return std::max(1, engine_settings.hash / 1024); },
+     [](int mb) {
+         engine_settings.hash = mb * 1024;
+         hash_set_size(engine_settings.hash);
+     }},
+    {"Ponder", CHECK, 0, 1, [] { return ponder_option; }, [](int on) { ponder_option = on; }},
+    {"OwnBook", CHECK, 0, 1, [] { return uci_own_book; }, [](int on) { uci_own_book = on; }},
+    {"UCI_Chess960", CHECK, 0, 1, [] { return uci_chess960; }, [](int on) { uci_chess960 = on; }},
+    {"Clear Hash", BUTTON, 0, 0, [] { return 0; }, [](int) { hash_clear(); }},
+    // Evaluation weights in percent; the tables keep scores of the old weights.
+    {"King Safety", SPIN, 0, 400, [] { return engine_settings.kingsafety; },
+     [](int v) {
+         engine_settings.kingsafety = v;
+         hash_clear();
+     }},
+    {"Pawn Shield", SPIN, 0, 400, [] { return engine_settings.pawnshield; },
+     [](int v) {
+         engine_settings.pawnshield = v;
+         hash_clear();
+     }},
+    {"Sacrifices", SPIN, 0, 8, [] { return engine_settings.sacrifices; },
+     [](int v) {
+         engine_settings.sacrifices = v;
+         hash_clear();
+     }},
+    // Search extensions in percent, the extension limit in plies, the easy-move margin.
+    {"Extensions", SPIN, 0, 400, [] { return engine_settings.extensions; },
+     [](int v) { engine_settings.extensions = v; }},
+    {"Extension Limit", SPIN, 0, 64, [] { return engine_settings.extensionlimit; },
+     [](int v) { engine_settings.extensionlimit = v; }},
+    {"Easy Move", SPIN, 0, 2000, [] { return engine_settings.easymove; },
+     [](int v) { engine_settings.easymove = v; }},
+    // Opponent-time correction in percent of the sudden-death allocation.
+    {"Use Opponent Time", SPIN, 0, 200, [] { return engine_settings.useotime; },
+     [](int v) { engine_settings.useotime = v; }},
+};
+
+std::string lower(std::string text) {
+    for (char& c : text) c = char(std::tolower((unsigned char)c));
+    return text;
+}
+
+// Words of the text with single blanks, so that "King  Safety" names the option too.
+std::string trimmed(const std::string& text) {
+    std::string out, word;
+    for (std::size_t i = 0; i <= text.size(); i++) {
+        if (i == text.size() || text[i] == ' ' || text[i] == '\t') {
+            if (!word.empty()) out += (out.empty() ? "" : " ") + word;
+            word.clear();
+        } else {
+            word += text[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void uci_print_options() {
+    for (const UciOption& o : options) {
+        switch (o.type) {
+            case SPIN:
+                print_message(OUT_ALWAYS, 1, 1, "option name %s type spin default %d min %d max %d\n", o.name,
+                              std::clamp(o.current(), o.min, o.max), o.min, o.max);
+                break;
+            case CHECK:
+                print_message(OUT_ALWAYS, 1, 1, "option name %s type check default %s\n", o.name,
+                              o.current() ? "true" : "false");
+                break;
+            case BUTTON:
+                print_message(OUT_ALWAYS, 1, 1, "option name %s type button\n", o.name);
+                break;
+        }
+    }
+}
+
+// "setoption name <name> [value <value>]"; names are matched without regard
+// to case, unknown names and unreadable values are reported in an info string.
+void uci_set_option(const char* text) {
+    const std::string line = trimmed(text ? text : "");
+    const std::string low = lower(line);
+    if (low.rfind("name ", 0) != 0) {
+        print_message(OUT_ALWAYS, 1, 0, "info string setoption without a name: %s\n", line.c_str());
+        return;
+    }
+    std::size_t value_at = low.find(" value ");
+    std::string name = lower(line.substr(5, value_at == std::string::npos ? std::string::npos : value_at - 5));
+    std::string value = value_at == std::string::npos ? "" : line.substr(value_at + 7);
+    for (const UciOption& o : options) {
+        if (lower(o.name) != name) continue;
+        if (o.type == BUTTON) {
+            o.set(0);
+            return;
+        }
+        if (o.type == CHECK) {
+            const std::string v = lower(value);
+            if (v != "true" && v != "false") break;
+            o.set(v == "true");
+            return;
+        }
+        char* end = nullptr;
+        long number = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || (end && *end)) break;
+        o.set(int(std::clamp<long>(number, o.min, o.max)));
+        return;
+    }
+    print_message(OUT_ALWAYS, 1, 0, "info string unknown option or value: %s\n", line.c_str());
+}

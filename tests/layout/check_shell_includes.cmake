@@ -1,0 +1,22 @@
+# The shell is the ground floor: no file under <SRC>/shell may include a
+# header of the search, the interface or the top folder (app). Run as
+#   cmake -DSRC=<source folder> -P check_shell_includes.cmake
+if(NOT SRC)
+  message(FATAL_ERROR "SRC not set")
+endif()
+file(GLOB shell_files ${SRC}/shell/*)
+if(NOT shell_files)
+  message(FATAL_ERROR "no files under ${SRC}/shell")
+endif()
+set(offenders "")
+foreach(f ${shell_files})
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](search|interface|app)/")
+  foreach(line ${lines})
+    list(APPEND offenders "${f}: ${line}")
+  endforeach()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n" text)
+  message(FATAL_ERROR "src/shell includes a floor above it:\n${text}")
+endif()
+message(STATUS "src/shell includes nothing above it (${SRC})")

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# The UCI dialect through the real engine, as a UCI client drives it: the
+# handshake, options, positions, every kind of "go", answers during a search,
+# exactly one bestmove per go, and bad input that changes nothing.
+source "$(dirname "$0")/session.bash" "$1" "$2"
+
+# bestmoves_are N: the whole output so far holds exactly N bestmove lines.
+bestmoves_are() {
+    local n
+    n=$(grep -c '^bestmove ' "$OUT_FILE")
+    [ "$n" = "$1" ] || fail "$n bestmove lines, expected $1"
+}
+
+# ready: isready is answered, and nothing before the answer says bestmove.
+ready_without_bestmove() {
+    send isready
+    expect $'readyok\n' 10
+    before_lacks "bestmove"
+}
+
+session_start "handshake: id, options, uciok, readyok; setoption by any case, unknown names reported"
+send uci
+expect "id name Morvik "
+expect "id author "
+expect "option name Hash type spin default "
+expect "option name Ponder type check default false"
+expect "option name OwnBook type check default true"
+expect "option name UCI_Chess960 type check default false"
+expect "option name Clear Hash type button"
+expect "option name King Safety type spin default 100 min 0 max 400"
+expect "option name Extensions type spin"
+expect $'uciok\n'
+before_lacks "info string"
+send "setoption name hash value 1" "setoption name KING SAFETY value 120" "setoption name clear hash"
+ready_without_bestmove
+before_lacks "info string"
+send "setoption name No Such Option value 3"
+expect "info string unknown option or value: name No Such Option value 3"
+send "setoption name Extensions value many"
+expect "info string unknown option or value: name Extensions value many"
+session_end
+
+session_start "position and go depth: thinking lines, one bestmove with a ponder move, no xboard texts"
+send uci ucinewgame "position startpos moves e2e4 e7e5" "go depth 5"
+expect "info depth 5 seldepth "
+rest_of_line
+[[ $LINE =~ score\ cp\ -?[0-9]+.*\ nodes\ [0-9]+\ nps\ [0-9]+\ time\ [0-9]+\ pv\ [a-h][1-8][a-h][1-8] ]] ||
+    fail "info line: $LINE"
+expect "bestmove "
+rest_of_line
+[[ $LINE =~ ^[a-h][1-8][a-h][1-8]q?\ ponder\ [a-h][1-8][a-h][1-8]q?$ ]] || fail "bestmove line: $LINE"
+# White's move: from the first or second rank, or a knight or bishop.
+[[ ${LINE:1:1} =~ [1-2] ]] || fail "not a white move: $LINE"
+ready_without_bestmove
+bestmoves_are 1
+grep -q -E '^(move |Error|Illegal)' "$OUT_FILE" && fail "xboard texts in UCI mode"
+session_end
+
+session_start "go infinite: isready answered during the search, bestmove only after stop"
+send uci "position startpos" "go infinite"
+expect "info depth 3"
+ready_without_bestmove
+sleep 0.3
+ready_without_bestmove
+send stop
+expect "bestmove "
+ready_without_bestmove
+bestmoves_are 1
+session_end
+
+session_start "go ponder: no bestmove while pondering, one after ponderhit"
+send uci "position startpos moves e2e4 e7e5 g1f3" "go ponder wtime 3000 btime 3000"
+expect "info depth 3"
+ready_without_bestmove
+send ponderhit
+expect "bestmove " 10
+rest_of_line
+# Black answers after g1f3.
+[[ ${LINE:1:1} =~ [78] ]] || fail "not a black move: $LINE"
+ready_without_bestmove
+bestmoves_are 1
+session_end
+
+session_start "go ponder, then stop: one bestmove; then a new go on another position"
+send uci "position startpos moves d2d4 d7d5" "go ponder wtime 60000 btime 60000"
+expect "info depth 3"
+send stop
+expect "bestmove "
+ready_without_bestmove
+send "position startpos moves d2d4" "go movetime 300"
+expect "bestmove "
+rest_of_line
+[[ ${LINE:1:1} =~ [78] ]] || fail "not a black move: $LINE"
+ready_without_bestmove
+bestmoves_are 2
+session_end
+
+session_start "clock, movestogo, nodes and mate limits each end with one bestmove"
+send uci "position startpos" "go wtime 2000 btime 2000 winc 100 binc 100"
+expect "bestmove " 10
+send "position startpos moves e2e4" "go wtime 10000 btime 10000 movestogo 5"
+expect "bestmove " 15
+send "position startpos" "go nodes 30000"
+expect "bestmove " 20
+send "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1" "go mate 1"
+expect "score mate 1 "
+expect "bestmove a1a8"
+ready_without_bestmove
+bestmoves_are 4
+session_end
+
+session_start "no legal move: bestmove 0000 after mate and stalemate, also after go infinite"
+send uci "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1" "go depth 4"
+expect $'bestmove 0000\n'
+send "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1" "go movetime 200"
+expect $'bestmove 0000\n'
+send "go infinite"
+ready_without_bestmove
+send stop
+expect $'bestmove 0000\n'
+bestmoves_are 3
+session_end
+
+session_start "bad input: an illegal move ends the list, bad FEN, unknown lines; the engine still answers"
+send uci "position startpos moves e2e4 e2e4 d2d4"
+expect "info string illegal move e2e4, the moves after it are not played"
+send "go depth 3"
+expect "bestmove "
+rest_of_line
+[[ ${LINE:1:1} =~ [78] ]] || fail "the moves before the illegal one were not kept: $LINE"
+send "position fen this is no fen" "hello there" "go depth 2" "position" "ponderhit" "stop"
+expect "info string bad position, start position set instead"
+expect "bestmove "
+rest_of_line
+[[ ${LINE:1:1} =~ [12] ]] || fail "not the start position: $LINE"
+ready_without_bestmove
+bestmoves_are 2
+session_end
+
+session_start "castling: e1g1 without UCI_Chess960, the king takes its rook with it"
+send uci "position fen r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1 moves e1g1 e8c8 g1h1 c8b8" isready
+expect $'readyok\n'
+before_lacks "info string"
+send "setoption name UCI_Chess960 value true"
+send "position fen r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1 moves e1h1 e8a8 g1h1 c8b8" isready
+expect $'readyok\n'
+before_lacks "info string"
+# Fischer Random start (Shredder castling field): the king on b1 castles
+# queen-side by taking the rook on a1, landing on c1 (so c1d1 follows).
+send "position fen rk4rn/pppppppp/8/8/8/8/PPPPPPPP/RK4RN w GAga - 0 1 moves b1a1 b8a8 c1b1" isready
+expect $'readyok\n'
+before_lacks "info string"
+# The engine writes its own castling the same way.
+send "position fen 1k6/pp6/8/8/8/8/8/R3K2R w KQ - 0 1" "go depth 1"
+expect "bestmove "
+session_end
+
+session_start "quit during a search ends the engine"
+send uci "position startpos" "go infinite"
+expect "info depth 3"
+session_end
+
+session_start "console: uci after another command is refused as before"
+send new uci
+expect "Command not accepted"
+session_end
+
+finish
