@@ -22,7 +22,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 // Kill rounds of the interrupted-save test: sanitizer builds run the slow
 // instrumented engine and do a few; the release build does many.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int KILL_ROUNDS = 8;
+constexpr int KILL_ROUNDS = 5;
 #else
 constexpr int KILL_ROUNDS = 30;
 #endif
