@@ -12,6 +12,8 @@ namespace {
 // no learning, no tablebases). A change of the search or the evaluation
 // changes it; update it together with such a change.
 constexpr long BENCH0_NODES = 547939;
+// The same with the modern search profile (reductions and frontier pruning).
+constexpr long BENCH0_MODERN_NODES = 117011;
 
 // Runs "bench 0" and returns its node total.
 long bench0() {
@@ -40,6 +42,18 @@ TEST_F(SearchTest, BenchNodeTotalIsTheSameOnEveryRun) {
     EXPECT_NE(out.find("Total nodes=" + std::to_string(first) + "\n"), std::string::npos);
     EXPECT_EQ(engine_state, STATE_IDLE);
     EXPECT_EQ(book_enabled, 1);
+}
+
+// The modern profile has its own fingerprint, searches a smaller tree than
+// the classic one, and leaves the classic total untouched when switched back.
+TEST_F(SearchTest, ModernProfileBenchNodeTotal) {
+    search_profile = PROFILE_MODERN;
+    const long modern = bench0();
+    EXPECT_EQ(bench0(), modern);
+    EXPECT_EQ(modern, BENCH0_MODERN_NODES);
+    EXPECT_LT(modern, BENCH0_NODES);
+    search_profile = PROFILE_CLASSIC;
+    EXPECT_EQ(bench0(), BENCH0_NODES);
 }
 
 TEST_F(SearchTest, TestSuiteJudgesAndSummarises) {
