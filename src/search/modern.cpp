@@ -1,6 +1,5 @@
-// The steps that the modern search profile adds to the classic tree: reverse
-// futility and futility at frontier nodes, late move pruning and late-move
-// reductions. In the classic profile every test here answers "no", so the
+// The steps that the modern search profile adds to the classic tree: futility
+// and late move pruning at frontier nodes, and late-move reductions. In the classic profile every test here answers "no", so the
 // classic search runs exactly as before.
 #include "board/board.h"
 #include "eval/eval.h"
@@ -8,8 +7,6 @@
 
 // Deepest remaining depth, in whole plies, at which frontier pruning applies.
 constexpr int FRONTIER_PLIES = 3;
-// Reverse futility: the static score must beat beta by this much per ply.
-constexpr int REVERSE_FUTILITY_MARGIN = 90;
 // Futility: a quiet move is skipped when the static score plus this margin
 // (by remaining plies) does not reach alpha.
 constexpr int FUTILITY_MARGIN[FRONTIER_PLIES + 1] = {0, 125, 250, 400};
@@ -32,16 +29,6 @@ int frontier_eval(int alpha, int beta, int depth, int was_in_check, int threat) 
     if (was_in_check || threat || first_line || beta - alpha != 1) return -MATE;
     if (alpha <= -30000 || beta >= 30000 || (depth >> 8) > FRONTIER_PLIES) return -MATE;
     return evaluate();
-}
-
-// Reverse futility: the score to return when the static score beats beta by
-// the margin of the remaining depth (never with pawns alone, where zugzwang
-// makes the static score unreliable); -MATE otherwise.
-int reverse_futility_cut(int eval, int beta, int depth) {
-    if (eval == -MATE) return -MATE;
-    if (piece_mat[side == WHITE ? EVAL_LIGHT : EVAL_DARK] == 0) return -MATE;
-    const int cut = eval - REVERSE_FUTILITY_MARGIN * (depth >> 8);
-    return cut >= beta ? cut : -MATE;
 }
 
 // Whether a quiet move late in the list is skipped at a frontier node: the

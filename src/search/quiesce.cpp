@@ -21,11 +21,9 @@ void add_qsearch_move(int from, int to, u32 flags) {
     const int victim = piece_value[std::abs(board[to])];
     if (board[to] == EMPTY && root_depth < 3) return;
     int score = victim;
-    // The modern profile drops every candidate that loses material by exchange.
-    const int least = search_profile == PROFILE_MODERN ? 0 : -120;
-    if (!no_exchange_filter && victim - piece_value[std::abs(board[from])] < least) {
+    if (!no_exchange_filter && victim - piece_value[std::abs(board[from])] < -120) {
         score = exchange_with_pins(from, to, 0, pinned_pieces, pinning_pieces);
-        if (score < least) return;
+        if (score < -120) return;
     }
     push_candidate(make_move_word(from, to, 0, flags), score);
 }

@@ -167,9 +167,8 @@ int search(int alpha, int beta, int depth) {
     // 8. Line too long for the per-ply tables or the game record
     if (ply >= 63 || hply >= 799) return leaf(evaluate());
 
-    // Modern profile: the static score of a frontier node, and reverse futility
+    // Modern profile: the static score of a frontier node
     const int static_eval = frontier_eval(alpha, beta, depth, was_in_check, threat);
-    if (const int cut = reverse_futility_cut(static_eval, beta, depth); cut != -MATE) return leaf(cut);
 
     // 9. Null move
     if (null_move_allowed(was_in_check, threat, null_allowed, beta)) {

@@ -16,8 +16,7 @@ inline int history[2][64][64]{};
 inline int picker_started[MAXPLY + 1]{};
 
 // Search profile, fixed once at start-up from the setup file: the classic
-// tree, or the same search with late-move reductions, frontier pruning and
-// exchange-pruned quiescence captures switched on.
+// tree, or the same search with late-move reductions and frontier pruning.
 constexpr int PROFILE_CLASSIC = 0, PROFILE_MODERN = 1;
 inline int search_profile = PROFILE_CLASSIC;
 // Name of a profile as the setup file and the start-up message write it.
@@ -122,8 +121,6 @@ void add_root_history(u32 move, int p);
 // Static score of a quiet node for the frontier tests, or -MATE when the node
 // does not qualify (in check, a principal-variation node, mate bounds).
 int frontier_eval(int alpha, int beta, int depth, int was_in_check, int threat);
-// Reverse futility: the static score beats beta by a depth margin.
-int reverse_futility_cut(int eval, int beta, int depth);
 // Whether a quiet move late in the list is skipped at a frontier node.
 int prune_late_quiet(int eval, int a, int depth, int count);
 // Depth taken off a quiet move late in the list before its scout search.
