@@ -54,14 +54,15 @@ engine_command() {
 }
 
 # Working directory of a player: Morvik gets the shipped setup with its
-# profile and without learning (every game starts from the same knowledge).
+# profile, without learning (every game starts from the same knowledge) and
+# without a log (both Morvik players would write the same one).
 player_dir() {  # $1 = player, $2 = pairing directory, $3 = slot
     local dir=$2/$3-$1
     mkdir -p "$dir"
     case $1 in
         modern|classic)
-            grep -v '^search \|^learning \|^end' "$ROOT/data/morvik.ini" > "$dir/morvik.ini"
-            printf 'search %s\nlearning 0\nend\n' "$1" >> "$dir/morvik.ini" ;;
+            grep -v '^search \|^learning \|^log \|^end' "$ROOT/data/morvik.ini" > "$dir/morvik.ini"
+            printf 'search %s\nlearning 0\nlog off\nend\n' "$1" >> "$dir/morvik.ini" ;;
     esac
     echo "$dir"
 }
@@ -161,7 +162,7 @@ for tc in $TCS; do
         # played twice, once with each colour.
         # shellcheck disable=SC2086
         (cd "$dir" && xvfb-run -a /usr/games/xboard -noGUI -xexit -autoCallFlag true -testClaims true \
-            -ponder false -pgnExtendedInfo true -mg "$GAMES" $opts \
+            -ponderNextMove false -pgnExtendedInfo true -mg "$GAMES" $opts \
             -lgf "$OPENINGS" -lgi -2 -rewindIndex 25 -td 0 \
             -fcp "$ca" -fd "$da" -fn "$a" -scp "$cb" -sd "$db" -sn "$b" \
             -sgf "$dir/games.pgn" -debug -nameOfDebugFile "$dir/xboard.debug" >/dev/null 2>&1)
