@@ -84,8 +84,8 @@ TEST_F(SearchTest, FindsShortMates) {
 
 // The modern profile finds the same mates with the same distances, two of
 // them (a mate in two behind a quiet knight move, a mate in three behind a
-// quiet bishop move) one iteration later than the nominal depth: a reduced or
-// pruned quiet move hides the mate at first, so two plies more are allowed.
+// quiet bishop move) only beyond the nominal depth: a reduced or pruned quiet
+// move hides the mate at first, so two plies more are allowed.
 TEST_F(SearchTest, FindsShortMatesWithTheModernProfile) {
     search_profile = PROFILE_MODERN;
 #if defined(__SANITIZE_ADDRESS__)
