@@ -168,6 +168,9 @@ void engine_startup(int argc, char** argv) {
     // 10. Keys and hash tables
     init_zobrist();
     hash_alloc_all();
+    // The search profile is fixed for the whole run.
+    search_profile = engine_settings.search_profile;
+    print_message(OUT_USER, 1, 0, "Search profile: %s\n", profile_name(search_profile));
     // 11. Board tables, and the evaluation masks built from them
     init_geometry();
     init_eval_tables();

@@ -167,6 +167,9 @@ int search(int alpha, int beta, int depth) {
     // 8. Line too long for the per-ply tables or the game record
     if (ply >= 63 || hply >= 799) return leaf(evaluate());
 
+    // Modern profile: the static score of a frontier node
+    const int static_eval = frontier_eval(alpha, beta, depth, was_in_check, threat);
+
     // 9. Null move
     if (null_move_allowed(was_in_check, threat, null_allowed, beta)) {
         int r = depth - 256 <= 2048 ? 512 : 768;
@@ -228,6 +231,24 @@ int search(int alpha, int beta, int depth) {
         const int x = move_extension(depth, e, move, order_score, my_lo, my_hi);
         const int new_depth = depth - 256 + x;
         int score;
+        // Modern profile: skip or reduce quiet moves late in the list; a
+        // reduced move that beats alpha is searched again at full depth.
+        if (count > 1 && search_profile == PROFILE_MODERN && quiet_late_move(move, order_score, x)) {
+            if (prune_late_quiet(static_eval, a, depth, count)) {
+                if (best < a) best = a;
+                unmake_move();
+                continue;
+            }
+            if (const int r = late_move_reduction(depth, count, was_in_check, a, beta)) {
+                set_child_window(my_lo, my_hi);
+                score = -search(-a - 1, -a, new_depth - r);
+                if (score <= a) {
+                    if (score > best) best = score;
+                    unmake_move();
+                    continue;
+                }
+            }
+        }
         if (beta - a > engine_settings.scoutthreshold && a > alpha && count > 1 && a > -MATE && a < MATE) {
             ++scout_searches;
             set_child_window(my_lo, my_hi);

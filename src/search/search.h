@@ -15,6 +15,13 @@ inline int mate_killer1[MAXPLY]{}, mate_killer2[MAXPLY]{};
 inline int history[2][64][64]{};
 inline int picker_started[MAXPLY + 1]{};
 
+// Search profile, fixed once at start-up from the setup file: the classic
+// tree, or the same search with late-move reductions and frontier pruning.
+constexpr int PROFILE_CLASSIC = 0, PROFILE_MODERN = 1;
+inline int search_profile = PROFILE_CLASSIC;
+// Name of a profile as the setup file and the start-up message write it.
+const char* profile_name(int profile);
+
 inline u32 hash_move = 0;
 inline u32 refutation_move = 0;
 inline int root_depth = 0;
@@ -113,6 +120,18 @@ void sort_with_hash_move_first();
 u32 iid_order(int alpha, int beta, int depth, int& score);
 void update_history_and_killers(u32 move, int score, int depth);
 void add_root_history(u32 move, int p);
+
+// Steps of the modern profile (each returns "no" in the classic profile).
+// Static score of a quiet node for the frontier tests, or -MATE when the node
+// does not qualify (in check, a principal-variation node, mate bounds).
+int frontier_eval(int alpha, int beta, int depth, int was_in_check, int threat);
+// Whether a quiet move late in the list is skipped at a frontier node.
+int prune_late_quiet(int eval, int a, int depth, int count);
+// Depth taken off a quiet move late in the list before its scout search.
+int late_move_reduction(int depth, int count, int was_in_check, int alpha, int beta);
+// Whether a made move is quiet: no capture, promotion or check, no extension,
+// and ordered below the killers.
+int quiet_late_move(u32 move, int order_score, int extension);
 
 // Extensions and enhanced transposition cutoffs.
 void set_child_window(int lo, int hi);

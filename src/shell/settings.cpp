@@ -175,6 +175,10 @@ static void apply_line(const char* line, int& learn_files_used) {
         if (s.blitzmin < 1) s.blitzmin = 1;
     } else if (starts("bookhole")) {
         read_int(line, "bookhole", s.bookhole);
+    } else if (starts("search")) {
+        // "search modern" or "search classic"; any other value changes nothing.
+        if (contains("modern")) s.search_profile = 1;
+        else if (contains("classic")) s.search_profile = 0;
     }
 }
 

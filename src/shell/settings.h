@@ -31,6 +31,7 @@ struct EngineSettings {
     int blitzbase = 40;
     int blitzmin = 25;
     int bookhole = 0;
+    int search_profile = 0;  // 0 classic, 1 modern
 };
 
 inline EngineSettings engine_settings{};

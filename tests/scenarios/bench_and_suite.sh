@@ -33,6 +33,21 @@ run_then_quit $'post\nbench 0\n' "ETC cut ratio: "
 [[ $OUT == *$'\n\nBest move: f2f3\n'* ]] || fail "missing the first best-move line"
 [[ $OUT == *$'\n\nBest move: b1d2\n'* ]] || fail "missing the last best-move line"
 
+# Node total of "bench 0" with the modern search profile, in a fresh engine.
+BENCH0_MODERN_NODES=174189
+
+CASE="bench 0 with the modern profile: its own node total, shown at start-up"
+CASES=$((CASES + 1))
+write_setup "search modern"
+run_then_quit $'bench 0\n' "ETC cut ratio: "
+[ "$STATUS" = 0 ] || fail "exit status $STATUS"
+[[ $OUT == *$'Search profile: modern\n'* ]] || fail "missing the profile line"
+[ "$(total_nodes)" = "$BENCH0_MODERN_NODES" ] || fail "Total nodes=$(total_nodes), expected $BENCH0_MODERN_NODES"
+write_setup
+run_then_quit $'bench 0\n' "ETC cut ratio: "
+[[ $OUT == *$'Search profile: classic\n'* ]] || fail "missing the classic profile line"
+[ "$(total_nodes)" = "$BENCH0_NODES" ] || fail "classic after modern: Total nodes=$(total_nodes)"
+
 # The first six entries of the reference mate suite (mates in one and two,
 # one of them castling) and an "end" line before a position never searched.
 SUITE="$WORK/mates6.txt"

@@ -101,6 +101,7 @@ inline void reset_search_settings() {
     protocol = PROTOCOL_CONSOLE;
     post_thinking = 0;
     engine_state = STATE_IDLE;
+    search_profile = PROFILE_CLASSIC;
     book_enabled = 0;
     pondered_move = 0;
     pending_pong = -1;
@@ -146,5 +147,6 @@ protected:
         engine_settings = EngineSettings{};
         engine_settings.log_enabled = 0;
         variant = VARIANT_NORMAL;
+        search_profile = PROFILE_CLASSIC;
     }
 };

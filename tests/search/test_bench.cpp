@@ -42,6 +42,20 @@ TEST_F(SearchTest, BenchNodeTotalIsTheSameOnEveryRun) {
     EXPECT_EQ(book_enabled, 1);
 }
 
+// The modern profile repeats its own node total, searches a far smaller tree
+// than the classic one, and leaves the classic total untouched when switched
+// back. (Its exact total in a fresh engine is recorded by the bench scenario:
+// the first benchmark after start-up differs by a node from later ones.)
+TEST_F(SearchTest, ModernProfileBenchIsRepeatableAndSmaller) {
+    search_profile = PROFILE_MODERN;
+    bench0();
+    const long modern = bench0();
+    EXPECT_EQ(bench0(), modern);
+    EXPECT_LT(modern, BENCH0_NODES / 2);
+    search_profile = PROFILE_CLASSIC;
+    EXPECT_EQ(bench0(), BENCH0_NODES);
+}
+
 TEST_F(SearchTest, TestSuiteJudgesAndSummarises) {
     const std::string path = write_suite("suite.txt",
         "title Three mates\r\n"

@@ -48,17 +48,17 @@ const std::set<std::string> NOT_AT_NOMINAL_DEPTH = {
     "8/1B6/8/5p2/8/8/5Qrq/1K1R2bk w - -",
 };
 
-// Mates up to the given length, each searched to 2 * N + 1 plies (the search
-// stops by itself once the mate lies within the iteration depth).
-static void check_mates(int longest) {
+// Mates up to the given length, each searched to 2 * N + 1 + extra plies (the
+// search stops by itself once the mate lies within the iteration depth).
+static void check_mates(int longest, int extra = 0, const std::set<std::string>& skipped = NOT_AT_NOMINAL_DEPTH) {
     const std::vector<MateRow> rows = read_mates();
     ASSERT_EQ(rows.size(), 50u);
     int checked = 0;
     for (const MateRow& r : rows) {
-        if (r.moves > longest || NOT_AT_NOMINAL_DEPTH.count(r.fen)) continue;
+        if (r.moves > longest || skipped.count(r.fen)) continue;
         ++checked;
         set_position(r.fen.c_str());
-        think_to_depth(2 * r.moves + 1);
+        think_to_depth(2 * r.moves + 1 + extra);
         const int score = previous_score;
         EXPECT_GT(score, 30000) << r.fen;
         if (score <= 30000) continue;
@@ -79,6 +79,19 @@ TEST_F(SearchTest, FindsShortMates) {
     check_mates(2);
 #else
     check_mates(3);
+#endif
+}
+
+// The modern profile finds the same mates with the same distances, two of
+// them (a mate in two behind a quiet knight move, a mate in three behind a
+// quiet bishop move) only beyond the nominal depth: a reduced or pruned quiet
+// move hides the mate at first, so two plies more are allowed.
+TEST_F(SearchTest, FindsShortMatesWithTheModernProfile) {
+    search_profile = PROFILE_MODERN;
+#if defined(__SANITIZE_ADDRESS__)
+    check_mates(2, 2);
+#else
+    check_mates(3, 2);
 #endif
 }
 

@@ -1,0 +1,172 @@
+#!/bin/bash
+# Strength matches under the xboard GUI (headless, under Xvfb): Morvik's two
+# search profiles against each other and against the Debian engines, at
+# 40 moves in 20 s and at 10 s + 0.1 s per move. Prints for every pairing the
+# score, the Elo difference with its 95 % error bar, the average depth per
+# move of each side, and what must never happen (time forfeits, illegal
+# moves, false claims, crashes). Not part of CI: a full run takes hours.
+#
+#   tools/strength/run-strength.sh [-g games] [-t 40/20|10+0.1] [-b binary]
+#                                  [-o out-dir] [pairing ...]
+#
+# A pairing is "A-B" with A and B among modern, classic, phalanx, gnuchess,
+# sjeng, hoichess and fairymax; the default list plays the modern profile
+# against the classic one and against every peer. Without -t both time
+# controls are played. Games start from tools/strength/openings.pgn, each
+# opening twice with the colours reversed. Run it niced on a shared machine:
+#   nice -n 10 tools/strength/run-strength.sh -g 100 modern-classic
+set -u
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+GAMES=100
+TCS=""
+BIN=$ROOT/build/release/morvik
+OUT=$ROOT/build/strength
+while getopts "g:t:b:o:" opt; do
+    case $opt in
+        g) GAMES=$OPTARG ;;
+        t) TCS="$TCS $OPTARG" ;;
+        b) BIN=$OPTARG ;;
+        o) OUT=$OPTARG ;;
+        *) sed -n '2,17p' "$0"; exit 2 ;;
+    esac
+done
+shift $((OPTIND - 1))
+PAIRINGS=${*:-modern-classic modern-phalanx modern-gnuchess modern-sjeng modern-hoichess modern-fairymax}
+TCS=${TCS:-40/20 10+0.1}
+OPENINGS=$ROOT/tools/strength/openings.pgn
+BIN=$(readlink -f "$BIN")
+
+for tool in xvfb-run /usr/games/xboard "$BIN"; do
+    command -v "$tool" >/dev/null || { echo "missing $tool (make build; apt-get install xboard xvfb)"; exit 2; }
+done
+
+# Command line of a player; Morvik reads morvik.ini from its own directory.
+engine_command() {
+    case $1 in
+        modern|classic) echo "$BIN" ;;
+        phalanx) echo "/usr/games/phalanx -l-" ;;
+        gnuchess) echo "/usr/games/gnuchess --xboard" ;;
+        sjeng) echo "/usr/games/sjeng" ;;
+        hoichess) echo "/usr/games/hoichess -x" ;;
+        fairymax) echo "/usr/games/fairymax" ;;
+        *) return 1 ;;
+    esac
+}
+
+# Working directory of a player: Morvik gets the shipped setup with its
+# profile, without learning (every game starts from the same knowledge) and
+# without a log (both Morvik players would write the same one).
+player_dir() {  # $1 = player, $2 = pairing directory, $3 = slot
+    local dir=$2/$3-$1
+    mkdir -p "$dir"
+    case $1 in
+        modern|classic)
+            grep -v '^search \|^learning \|^log \|^end' "$ROOT/data/morvik.ini" > "$dir/morvik.ini"
+            printf 'search %s\nlearning 0\nlog off\nend\n' "$1" >> "$dir/morvik.ini" ;;
+    esac
+    echo "$dir"
+}
+
+# xboard's time-control options for "40/20" (moves/seconds) or "10+0.1".
+tc_options() {
+    case $1 in
+        */*) echo "-mps ${1%%/*} -tc 0:$(printf %02d "${1##*/}") -inc -1" ;;
+        *+*) echo "-mps 0 -tc 0:$(printf %02d "${1%%+*}") -inc ${1##*+}" ;;
+        *) return 1 ;;
+    esac
+}
+
+# Score, Elo with error bar, depth per move and faults of one pairing's PGN.
+summarise() {  # $1 = pgn, $2 = first player, $3 = second player, $4 = tc, $5 = debug file
+    awk -v A="$2" -v B="$3" -v TC="$4" -v DEBUG="$5" '
+    function flush(   n, i, c, tok, inb, moves, who, d, rest) {
+        if (white == "") return
+        games++
+        sa = (white == A) ? 1 : 0
+        if (result == "1-0") { if (sa) { w++ } else { l++ } }
+        else if (result == "0-1") { if (sa) { l++ } else { w++ } }
+        else if (result == "1/2-1/2") { d++ ; draws++ }
+        else unfinished++
+        last = tolower(endcomment)
+        if (last ~ /on time|forfeit/) forfeits++
+        if (last ~ /illegal/) illegal++
+        if (last ~ /false/) falseclaims++
+        if (last ~ /crash|exit|disconnect|terminat/) crashes++
+        # Moves and the {score/depth time} comments xboard adds to engine moves
+        n = length(text); moves = 0; tok = ""
+        for (i = 1; i <= n; i++) {
+            c = substr(text, i, 1)
+            if (c == "{") { inb = 1; tok = ""; continue }
+            if (c == "}") {
+                inb = 0
+                if (match(tok, /^[-+]?[#0-9.]+\/[0-9]+/)) {
+                    rest = substr(tok, 1, RLENGTH); sub(/^[^\/]*\//, "", rest)
+                    who = (moves % 2 == 1) ? white : black
+                    if (who == A) { da += rest; na++ } else { db += rest; nb++ }
+                }
+                tok = ""; continue
+            }
+            if (inb) { tok = tok c; continue }
+            if (c ~ /[ \n]/) {
+                if (tok ~ /^[a-hKQRBNO][a-h1-8xO=+#QRBN-]*$/) moves++
+                tok = ""; continue
+            }
+            tok = tok c
+        }
+        white = ""; black = ""; result = ""; text = ""; endcomment = ""
+    }
+    /^\[White "/ { flush(); white = $0; sub(/^\[White "/, "", white); sub(/"\]$/, "", white); next }
+    /^\[Black "/ { black = $0; sub(/^\[Black "/, "", black); sub(/"\]$/, "", black); next }
+    /^\[Result "/ { result = $0; sub(/^\[Result "/, "", result); sub(/"\]$/, "", result); next }
+    /^\[/ { next }
+    { text = text " " $0 " "
+      if (match($0, /\{[^}]*\} *(1-0|0-1|1\/2-1\/2|\*) *$/)) endcomment = substr($0, RSTART, RLENGTH) }
+    END {
+        flush()
+        n = w + l + draws
+        printf "%-8s %-9s vs %-9s games %d: +%d -%d =%d", TC, A, B, games, w, l, draws
+        if (n > 0) {
+            p = (w + draws / 2) / n
+            printf "  score %.1f/%d (%.1f%%)", w + draws / 2, n, 100 * p
+            var = (w * (1 - p) ^ 2 + draws * (0.5 - p) ^ 2 + l * p ^ 2) / n
+            s = sqrt(var / n)
+            printf "  Elo %s [%s, %s]", elo(p), elo(p - 1.96 * s), elo(p + 1.96 * s)
+        }
+        printf "\n"
+        printf "         depth per move: %s %s, %s %s\n", A, avg(da, na), B, avg(db, nb)
+        printf "         time forfeits %d, illegal moves %d, false claims %d, crashes %d, unfinished %d\n",
+               forfeits, illegal, falseclaims, crashes + 0, unfinished
+        bad += forfeits + illegal + falseclaims + crashes + unfinished
+        exit bad > 0
+    }
+    function elo(q) {
+        if (q <= 0) return "-inf"
+        if (q >= 1) return "+inf"
+        return sprintf("%+.0f", -400 * log(1 / q - 1) / log(10))
+    }
+    function avg(sum, count) { return count ? sprintf("%.1f", sum / count) : "-" }
+    ' "$1"
+}
+
+status=0
+mkdir -p "$OUT"
+for tc in $TCS; do
+    opts=$(tc_options "$tc") || { echo "bad time control $tc"; exit 2; }
+    for pairing in $PAIRINGS; do
+        a=${pairing%%-*}; b=${pairing#*-}
+        ca=$(engine_command "$a") && cb=$(engine_command "$b") || { echo "bad pairing $pairing"; exit 2; }
+        dir=$OUT/${pairing}_${tc//\//-}
+        rm -rf "$dir"; mkdir -p "$dir"
+        da=$(player_dir "$a" "$dir" first); db=$(player_dir "$b" "$dir" second)
+        # xboard alternates the colours from game to game; every opening is
+        # played twice, once with each colour.
+        # shellcheck disable=SC2086
+        (cd "$dir" && xvfb-run -a /usr/games/xboard -noGUI -xexit -autoCallFlag true -testClaims true \
+            -ponderNextMove false -pgnExtendedInfo true -mg "$GAMES" $opts \
+            -lgf "$OPENINGS" -lgi -2 -rewindIndex 25 -td 0 \
+            -fcp "$ca" -fd "$da" -fn "$a" -scp "$cb" -sd "$db" -sn "$b" \
+            -sgf "$dir/games.pgn" -debug -nameOfDebugFile "$dir/xboard.debug" >/dev/null 2>&1)
+        summarise "$dir/games.pgn" "$a" "$b" "$tc" "$dir/xboard.debug" || status=1
+    done
+done
+exit $status
