@@ -21,13 +21,18 @@
 // Path of a reference file: ../shared beside the project, or one level
 // further up when the project is a worktree in a folder of its own.
 inline std::string shared_file(const std::string& name) {
-    const std::string places[] = {MORVIK_SHARED_DIR, std::string(MORVIK_SOURCE_DIR) + "/../../shared"};
-    for (const std::string& dir : places)
-        if (std::FILE* f = std::fopen((dir + "/" + name).c_str(), "r")) {
+    std::string places[2] = {MORVIK_SHARED_DIR, MORVIK_SOURCE_DIR};
+    places[1].append("/../../shared");
+    for (const std::string& dir : places) {
+        std::string path = dir;
+        path.append("/").append(name);
+        if (std::FILE* f = std::fopen(path.c_str(), "r")) {
             std::fclose(f);
-            return dir + "/" + name;
+            return path;
         }
-    return places[0] + "/" + name;
+    }
+    std::string path = places[0];
+    return path.append("/").append(name);
 }
 
 // Console text of the engine goes here; read it with console_text().
