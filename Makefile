@@ -172,7 +172,9 @@ TB_BUILD_DIR ?= build/release/tb3
 install: build
 	install -d $(DESTDIR)$(BINDIR) $(DESTDIR)$(DATADIR) $(DESTDIR)$(MANDIR) $(DESTDIR)$(XBOARD_PLUGINS)
 	install -m 755 build/release/morvik $(DESTDIR)$(BINDIR)/morvik
-	install -m 644 data/morvik.ini $(DESTDIR)$(DATADIR)/morvik.ini
+	# The installed setup file names the tables installed beside it.
+	sed 's|^tbpath .*|tbpath tb3;tb4|' data/morvik.ini > $(DESTDIR)$(DATADIR)/morvik.ini
+	chmod 644 $(DESTDIR)$(DATADIR)/morvik.ini
 	$(if $(BOOK_FILES),install -m 644 $(BOOK_FILES) $(DESTDIR)$(DATADIR)/)
 	if [ -d "$(TB_BUILD_DIR)" ]; then \
 	  install -d $(DESTDIR)$(DATADIR)/tb3 && \

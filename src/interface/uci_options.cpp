@@ -16,15 +16,19 @@
 
 namespace {
 
-enum OptionType { SPIN, CHECK, BUTTON };
+enum OptionType { SPIN, CHECK, BUTTON, COMBO };
 
 struct UciOption {
     const char* name;
     OptionType type;
     int min, max;
     int (*current)();         // value shown as the default
-    void (*set)(int value);   // value already clamped to min..max (CHECK: 0/1)
+    void (*set)(int value);   // value already clamped to min..max (CHECK: 0/1; COMBO: index)
+    const char* const* choices = nullptr;  // COMBO: the max + 1 names of its values
 };
+
+// The search profiles by index, as the setup file's "search" key names them.
+const char* const profile_choices[] = {"classic", "modern"};
 
 // A pondering engine only knows it may ponder; the interface orders it.
 int ponder_option = 0;
@@ -41,6 +45,9 @@ const UciOption options[] = {
     {"OwnBook", CHECK, 0, 1, [] { return uci_own_book; }, [](int on) { uci_own_book = on; }},
     {"UCI_Chess960", CHECK, 0, 1, [] { return uci_chess960; }, [](int on) { uci_chess960 = on; }},
     {"Clear Hash", BUTTON, 0, 0, [] { return 0; }, [](int) { hash_clear(); }},
+    // The classic search or the one with reductions and frontier pruning.
+    {"Search Profile", COMBO, 0, 1, [] { return search_profile; },
+     [](int p) { search_profile = engine_settings.search_profile = p; }, profile_choices},
     // Evaluation weights in percent; the tables keep scores of the old weights.
     {"King Safety", SPIN, 0, 400, [] { return engine_settings.kingsafety; },
      [](int v) {
@@ -104,6 +111,13 @@ void uci_print_options() {
             case BUTTON:
                 print_message(OUT_ALWAYS, 1, 1, "option name %s type button\n", o.name);
                 break;
+            case COMBO: {
+                std::string line = std::string("option name ") + o.name + " type combo default " +
+                                   o.choices[std::clamp(o.current(), o.min, o.max)];
+                for (int i = o.min; i <= o.max; i++) line += std::string(" var ") + o.choices[i];
+                print_message(OUT_ALWAYS, 1, 1, "%s\n", line.c_str());
+                break;
+            }
         }
     }
 }
@@ -124,6 +138,14 @@ void uci_set_option(const char* text) {
         if (lower(o.name) != name) continue;
         if (o.type == BUTTON) {
             o.set(0);
+            return;
+        }
+        if (o.type == COMBO) {
+            int chosen = -1;
+            for (int i = o.min; i <= o.max; i++)
+                if (lower(value) == o.choices[i]) chosen = i;
+            if (chosen < 0) break;
+            o.set(chosen);
             return;
         }
         if (o.type == CHECK) {

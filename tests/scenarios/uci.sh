@@ -27,6 +27,7 @@ expect "option name Ponder type check default false"
 expect "option name OwnBook type check default true"
 expect "option name UCI_Chess960 type check default false"
 expect "option name Clear Hash type button"
+expect "option name Search Profile type combo default classic var classic var modern"
 expect "option name King Safety type spin default 100 min 0 max 400"
 expect "option name Extensions type spin"
 expect $'uciok\n'
@@ -38,6 +39,11 @@ send "setoption name No Such Option value 3"
 expect "info string unknown option or value: name No Such Option value 3"
 send "setoption name Extensions value many"
 expect "info string unknown option or value: name Extensions value many"
+send "setoption name search profile value Modern"
+ready_without_bestmove
+before_lacks "info string"
+send "setoption name Search Profile value fast"
+expect "info string unknown option or value: name Search Profile value fast"
 session_end
 
 session_start "position and go depth: thinking lines, one bestmove with a ponder move, no xboard texts"
