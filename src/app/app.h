@@ -8,6 +8,8 @@ void engine_startup(int argc, char** argv);
 void main_loop();
 // Saves learning, frees the tables, closes the log.
 void engine_shutdown();
+// Every table of the engine, without files, threads or log: for tests and tools.
+void init_engine_tables();
 
 void decide_resign_and_draw();
 // After an own-move search: decide, play, charge the clock, announce.

@@ -159,10 +159,7 @@ void engine_startup(int argc, char** argv) {
     // 7. Banner
     print_banner();
     // 8. Phase limits
-    phase_limit[0] = 3076;
-    phase_limit[1] = 2244;
-    phase_limit[2] = 1454;
-    phase_limit[3] = 0;
+    init_phase_limits();
     // 9. Tablebases
     tb_init();
     // 10. Keys and hash tables
@@ -197,4 +194,17 @@ void engine_shutdown() {
     hash_free();
     stop_input();
     terminate_log();
+}
+
+// Every table of the engine in start-up order, without the setup file, the
+// threads, the log or the knowledge files: for tests and side programs.
+void init_engine_tables() {
+    clock_init();
+    init_phase_limits();
+    init_zobrist();
+    hash_alloc_all();
+    init_geometry();
+    init_eval_tables();
+    init_attacks();
+    new_game();
 }

@@ -178,6 +178,8 @@ void rep_rebuild();
 // Start-up of the board subsystem in its fixed order (phase limits when
 // unset, keys, geometry, attack tables, start position); for tools and tests.
 void board_startup();
+// The material limits of the game phases (phase_limit).
+void init_phase_limits();
 
 // ---------------------------------------------------------------------------
 // Set-up (setup.cpp)

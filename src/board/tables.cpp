@@ -204,14 +204,17 @@ void init_attacks() {
     NULLMOVE = make_move_word(0, 0, 0, F_NULL);
 }
 
+// The material limits of the game phases.
+void init_phase_limits() {
+    phase_limit[0] = 3076;
+    phase_limit[1] = 2244;
+    phase_limit[2] = 1454;
+    phase_limit[3] = 0;
+}
+
 // Board start-up in the engine's order; the phase limits only when unset.
 void board_startup() {
-    if (phase_limit[0] == 0) {
-        phase_limit[0] = 3076;
-        phase_limit[1] = 2244;
-        phase_limit[2] = 1454;
-        phase_limit[3] = 0;
-    }
+    if (phase_limit[0] == 0) init_phase_limits();
     init_zobrist();
     init_geometry();
     init_attacks();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/app.h"
 #include "board/board.h"
 #include "eval/eval.h"
 #include "search/tt.h"
@@ -20,18 +21,8 @@ inline void fuzz_engine_init() {
     static bool done = false;
     if (done) return;
     done = true;
-    clock_init();
     engine_settings.log_enabled = 0;
-    phase_limit[0] = 3076;
-    phase_limit[1] = 2244;
-    phase_limit[2] = 1454;
-    phase_limit[3] = 0;
-    init_zobrist();
-    hash_alloc_all();
-    init_geometry();
-    init_eval_tables();
-    init_attacks();
-    new_game();
+    init_engine_tables();
 }
 
 // Drops every queued message, as the writer would after printing them.

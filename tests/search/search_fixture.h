@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/app.h"
 #include "board/board.h"
 #include "eval/eval.h"
 #include "interface/protocol.h"
@@ -43,17 +44,7 @@ inline void engine_init_once() {
     static bool done = false;
     if (done) return;
     done = true;
-    clock_init();
-    phase_limit[0] = 3076;
-    phase_limit[1] = 2244;
-    phase_limit[2] = 1454;
-    phase_limit[3] = 0;
-    init_zobrist();
-    hash_alloc_all();
-    init_geometry();
-    init_eval_tables();
-    init_attacks();
-    new_game();
+    init_engine_tables();
 }
 
 // Where console_text starts reading.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "board/board.h"
 #include "eval/eval.h"
 #include "knowledge/knowledge.h"
@@ -74,17 +75,7 @@ int probe_bench(const char* paths) {
 // Checks every step-th position of the named tables (all registered ones
 // when none is named) against its successors; returns the number of faults.
 long verify_tables(const char* paths, const std::vector<int>& only, tb_u32 step) {
-    clock_init();
-    phase_limit[0] = 3076;
-    phase_limit[1] = 2244;
-    phase_limit[2] = 1454;
-    phase_limit[3] = 0;
-    init_zobrist();
-    hash_alloc_all();
-    init_geometry();
-    init_eval_tables();
-    init_attacks();
-    new_game();
+    init_engine_tables();
     tb_kit_messages = 1;
     register_tables(paths);
     long faults = 0;
