@@ -133,15 +133,7 @@ FUZZ_SECONDS ?= 600
 FUZZ_APT_PACKAGES := clang libclang-rt-14-dev
 
 fuzz-deps:
-	@missing=""; \
-	for p in $(FUZZ_APT_PACKAGES); do \
-	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  echo "Installing:$$missing"; \
-	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
-	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
-	fi
+	$(MAKE) deps APT_PACKAGES="$(FUZZ_APT_PACKAGES)"
 
 fuzz: deps fuzz-deps
 	cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DMORVIK_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
