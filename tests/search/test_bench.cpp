@@ -12,6 +12,8 @@ namespace {
 // no learning, no tablebases). A change of the search or the evaluation
 // changes it; update it together with such a change.
 constexpr long BENCH0_NODES = 547939;
+// The same with the modern search profile.
+constexpr long BENCH0_MODERN_NODES = 174189;
 
 // Runs "bench 0" and returns its node total.
 long bench0() {
@@ -42,14 +44,13 @@ TEST_F(SearchTest, BenchNodeTotalIsTheSameOnEveryRun) {
     EXPECT_EQ(book_enabled, 1);
 }
 
-// The modern profile repeats its own node total, searches a far smaller tree
-// than the classic one, and leaves the classic total untouched when switched
-// back. (Its exact total in a fresh engine is recorded by the bench scenario:
-// the first benchmark after start-up differs by a node from later ones.)
+// The modern profile has its own node total, the same on every run, searches
+// a far smaller tree than the classic one, and leaves the classic total
+// untouched when switched back.
 TEST_F(SearchTest, ModernProfileBenchIsRepeatableAndSmaller) {
     search_profile = PROFILE_MODERN;
-    bench0();
     const long modern = bench0();
+    EXPECT_EQ(modern, BENCH0_MODERN_NODES);
     EXPECT_EQ(bench0(), modern);
     EXPECT_LT(modern, BENCH0_NODES / 2);
     search_profile = PROFILE_CLASSIC;

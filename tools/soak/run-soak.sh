@@ -18,18 +18,23 @@
 # ("hard" to both engines) is on against the second half of the opponents.
 # Environment:
 #   SOAK_CONTROLS   controls to play (default: all), from
-#                   1min 2min+1s 40/20s st10 5s+0.1s frc
-#   SOAK_OPPONENTS  opponents (default: fairymax phalanx hoichess gnuchess)
+#                   1min 2min+1s 40/20s st10 5s+0.1s frc; "name:N" plays N
+#                   games per opponent at that control instead of the
+#                   games-per-match argument (e.g. "5s+0.1s:40 st10:1")
+#   SOAK_OPPONENTS  opponents (default: fairymax gnuchess phalanx hoichess);
+#                   the second half of the list plays with pondering, which
+#                   GNU Chess 6.2.7 cannot do: after a ponder miss it stops
+#                   answering and loses on time, so it stays in the first half
 #   SOAK_MAX_MOVES  adjudicate a draw after this many moves (default 0: never);
 #                   only for short trial runs of the script itself
 #   SOAK_NICE       niceness of the matches (default 10)
 set -u
-GAMES=${1:-10}
+GAMES_DEFAULT=${1:-10}
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 MORVIK=$(readlink -f "${2:-$ROOT/build/release/morvik}")
 OUT=$(mkdir -p "${3:-$ROOT/build/soak}" && readlink -f "${3:-$ROOT/build/soak}")
 CONTROLS=${SOAK_CONTROLS:-"1min 2min+1s 40/20s st10 5s+0.1s frc"}
-OPPONENTS=${SOAK_OPPONENTS:-"fairymax phalanx hoichess gnuchess"}
+OPPONENTS=${SOAK_OPPONENTS:-"fairymax gnuchess phalanx hoichess"}
 MAX_MOVES=${SOAK_MAX_MOVES:-0}
 NICE=${SOAK_NICE:-10}
 
@@ -47,7 +52,7 @@ declare -A ENGINE=(
     [fairymax]=/usr/games/fairymax
     [phalanx]=/usr/games/phalanx
     [hoichess]=/usr/games/hoichess
-    [gnuchess]=/usr/games/gnuchess  # its --xboard mode aborts on "go"
+    [gnuchess]=/usr/games/gnuchess
     [fairy-stockfish]=/usr/games/fairy-stockfish
 )
 
@@ -121,7 +126,11 @@ tally() {
 mkdir -p "$OUT"
 cp "$ROOT/data/morvik.ini" "$OUT/morvik.ini"
 printf '%-9s %6s %7s %9s %8s %7s %8s %9s %7s %11s\n' control games score forfeits illegal false crashes opp-flags Error clock-used
-for name in $CONTROLS; do
+for entry in $CONTROLS; do
+    name=${entry%%:*}
+    GAMES=$GAMES_DEFAULT
+    [ "$entry" != "$name" ] && GAMES=${entry#*:}
+    [ -n "${CONTROL[$name]:-}" ] || { echo "unknown control $name"; exit 2; }
     IFS='|' read -r options kind base inc <<<"${CONTROL[$name]}"
     opponents=$OPPONENTS
     [ "$name" = frc ] && opponents=$FRC_OPPONENT
