@@ -21,10 +21,8 @@
 #                   1min 2min+1s 40/20s st10 5s+0.1s frc; "name:N" plays N
 #                   games per opponent at that control instead of the
 #                   games-per-match argument (e.g. "5s+0.1s:40 st10:1")
-#   SOAK_OPPONENTS  opponents (default: fairymax gnuchess phalanx hoichess);
-#                   the second half of the list plays with pondering, which
-#                   GNU Chess 6.2.7 cannot do: after a ponder miss it stops
-#                   answering and loses on time, so it stays in the first half
+#   SOAK_OPPONENTS  opponents (default: fairymax gnuchess phalanx hoichess;
+#                   the second half of the list plays with pondering)
 #   SOAK_MAX_MOVES  adjudicate a draw after this many moves (default 0: never);
 #                   only for short trial runs of the script itself
 #   SOAK_NICE       niceness of the matches (default 10)
@@ -52,7 +50,9 @@ declare -A ENGINE=(
     [fairymax]=/usr/games/fairymax
     [phalanx]=/usr/games/phalanx
     [hoichess]=/usr/games/hoichess
-    [gnuchess]=/usr/games/gnuchess
+    # Started plainly, GNU Chess 6.2.7 takes xboard's interrupt signal for a
+    # terminal event and stops answering; --xboard announces "sigint=0".
+    [gnuchess]="/usr/games/gnuchess --xboard"
     [fairy-stockfish]=/usr/games/fairy-stockfish
 )
 
