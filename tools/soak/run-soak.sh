@@ -13,9 +13,11 @@
 #
 # games-per-match (default 10) games are played against every opponent at
 # every control: 5 controls x 4 opponents x 10 = 200 games, plus 10 in Fischer
-# Random. Morvik plays White in the first half of a match and Black in the
-# second (with one game, the colour alternates over the opponents); pondering
-# ("hard" to both engines) is on against the second half of the opponents.
+# Random. Morvik is xboard's first engine in the first half of a match and
+# its second engine in the other half; xboard alternates the colours from game
+# to game (a single game is played by the first engine as White, and the slot
+# alternates over the opponents). Pondering ("hard" to both engines) is on
+# against the second half of the opponents.
 # Environment:
 #   SOAK_CONTROLS   controls to play (default: all), from
 #                   1min 2min+1s 40/20s st10 5s+0.1s frc; "name:N" plays N
@@ -142,28 +144,26 @@ for entry in $CONTROLS; do
         ponder=false
         [ "$i" -ge $(( (${#opps[@]} + 1) / 2 )) ] && ponder=true
         [ "${#opps[@]}" -eq 1 ] && ponder=true
-        white=$(( (GAMES + 1) / 2 )); black=$(( GAMES / 2 ))
-        if [ "$GAMES" -eq 1 ] && [ $((i % 2)) -eq 1 ]; then white=0; black=1; fi
-        for colour in white black; do
-            n=${!colour}
+        first=$(( (GAMES + 1) / 2 )); second=$(( GAMES / 2 ))
+        if [ "$GAMES" -eq 1 ] && [ $((i % 2)) -eq 1 ]; then first=0; second=1; fi
+        for side in first second; do
+            n=${!side}
             [ "$n" -gt 0 ] || continue
-            dir="$OUT/${name//\//-}/$opp-$colour"
+            dir="$OUT/${name//\//-}/$opp-$side"
             rm -rf "$dir"; mkdir -p "$dir"
             cp "$OUT/morvik.ini" "$dir/"
             # Morvik reads morvik.ini from its working folder and logs next to its path.
             ln -sf "$MORVIK" "$dir/morvik"
             read -r -a optv <<<"$options"
-            if [ "$colour" = white ]; then
+            if [ "$side" = first ]; then
                 play "$dir" "$n" "$dir/morvik morvik" "${ENGINE[$opp]}" "$ponder" "${optv[@]}"
-                side=first
             else
                 play "$dir" "$n" "${ENGINE[$opp]}" "$dir/morvik morvik" "$ponder" "${optv[@]}"
-                side=second
             fi
             read -r -a t <<<"$(tally "$dir" "$side")"
             for k in 0 1 2 3 4 5 6 7; do total[k]=$(echo "${total[k]} + ${t[k]:-0}" | bc); done
             while read -r s; do [ -n "$s" ] && shares+=("$s"); done < <(clock_share "$kind" "$base" "$inc" "$side" "$dir/xboard.debug")
-            echo "  $name vs $opp, Morvik $colour, ponder $ponder: games ${t[0]:-0}, score ${t[1]:-0}" >&2
+            echo "  $name vs $opp, Morvik $side engine, ponder $ponder: games ${t[0]:-0}, score ${t[1]:-0}" >&2
         done
     done
     share=$(printf '%s\n' "${shares[@]}" | awk 'NF { s += $1; n++ } END { if (n) printf "%.1f%%", 100 * s / n; else print "-" }')
