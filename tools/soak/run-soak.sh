@@ -52,10 +52,15 @@ declare -A ENGINE=(
     [fairymax]=/usr/games/fairymax
     [phalanx]=/usr/games/phalanx
     [hoichess]=/usr/games/hoichess
-    # Started plainly, GNU Chess 6.2.7 takes xboard's interrupt signal for a
-    # terminal event and stops answering; --xboard announces "sigint=0".
-    [gnuchess]="/usr/games/gnuchess --xboard"
+    [gnuchess]=/usr/games/gnuchess
     [fairy-stockfish]=/usr/games/fairy-stockfish
+)
+# Features xboard takes as sent by an opponent. GNU Chess 6.2.7 answers
+# "protover 2" only when the next command arrives, after xboard has given up
+# waiting; not knowing "sigint=0", xboard then interrupts it before every move,
+# and GNU Chess takes the signal for a terminal event and stops answering.
+declare -A FEATURES=(
+    [gnuchess]="sigint=0"
 )
 
 for tool in xvfb-run /usr/games/xboard "$MORVIK"; do
@@ -155,13 +160,17 @@ for entry in $CONTROLS; do
             # Morvik reads morvik.ini from its working folder and logs next to its path.
             ln -sf "$MORVIK" "$dir/morvik"
             read -r -a optv <<<"$options"
+            feat=${FEATURES[$opp]:-}
+            if [ -n "$feat" ]; then
+                [ "$side" = first ] && optv+=(-secondFeatures "$feat") || optv+=(-firstFeatures "$feat")
+            fi
             if [ "$side" = first ]; then
                 play "$dir" "$n" "$dir/morvik morvik" "${ENGINE[$opp]}" "$ponder" "${optv[@]}"
             else
                 play "$dir" "$n" "${ENGINE[$opp]}" "$dir/morvik morvik" "$ponder" "${optv[@]}"
             fi
             read -r -a t <<<"$(tally "$dir" "$side")"
-            for k in 0 1 2 3 4 5 6 7; do total[k]=$(echo "${total[k]} + ${t[k]:-0}" | bc); done
+            for k in 0 1 2 3 4 5 6 7; do total[k]=$(awk "BEGIN { print ${total[k]} + ${t[k]:-0} }"); done
             while read -r s; do [ -n "$s" ] && shares+=("$s"); done < <(clock_share "$kind" "$base" "$inc" "$side" "$dir/xboard.debug")
             echo "  $name vs $opp, Morvik $side engine, ponder $ponder: games ${t[0]:-0}, score ${t[1]:-0}" >&2
         done
