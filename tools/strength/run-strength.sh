@@ -45,11 +45,22 @@ engine_command() {
     case $1 in
         modern|classic) echo "$BIN" ;;
         phalanx) echo "/usr/games/phalanx -l-" ;;
-        gnuchess) echo "/usr/games/gnuchess --xboard" ;;
+        gnuchess) echo "/usr/games/gnuchess" ;;
         sjeng) echo "/usr/games/sjeng" ;;
         hoichess) echo "/usr/games/hoichess -x" ;;
         fairymax) echo "/usr/games/fairymax" ;;
         *) return 1 ;;
+    esac
+}
+
+# Features xboard takes as sent by a player. GNU Chess 6.2.7 answers
+# "protover 2" only when the next command arrives, after xboard has given up
+# waiting; not knowing "sigint=0", xboard would interrupt it before every move,
+# and GNU Chess takes the signal for a terminal event and stops answering.
+engine_features() {
+    case $1 in
+        gnuchess) echo "sigint=0" ;;
+        *) echo "" ;;
     esac
 }
 
@@ -158,13 +169,16 @@ for tc in $TCS; do
         dir=$OUT/${pairing}_${tc//\//-}
         rm -rf "$dir"; mkdir -p "$dir"
         da=$(player_dir "$a" "$dir" first); db=$(player_dir "$b" "$dir" second)
+        features=()
+        fa=$(engine_features "$a"); [ -n "$fa" ] && features+=(-firstFeatures "$fa")
+        fb=$(engine_features "$b"); [ -n "$fb" ] && features+=(-secondFeatures "$fb")
         # xboard alternates the colours from game to game; every opening is
         # played twice, once with each colour.
         # shellcheck disable=SC2086
         (cd "$dir" && xvfb-run -a /usr/games/xboard -noGUI -xexit -autoCallFlag true -testClaims true \
             -ponderNextMove false -pgnExtendedInfo true -mg "$GAMES" $opts \
             -lgf "$OPENINGS" -lgi -2 -rewindIndex 25 -td 0 \
-            -fcp "$ca" -fd "$da" -fn "$a" -scp "$cb" -sd "$db" -sn "$b" \
+            -fcp "$ca" -fd "$da" -fn "$a" -scp "$cb" -sd "$db" -sn "$b" "${features[@]}" \
             -sgf "$dir/games.pgn" -debug -nameOfDebugFile "$dir/xboard.debug" >/dev/null 2>&1)
         summarise "$dir/games.pgn" "$a" "$b" "$tc" "$dir/xboard.debug" || status=1
     done
