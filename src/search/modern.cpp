@@ -1,6 +1,12 @@
-// The steps that the modern search profile adds to the classic tree: futility
-// and late move pruning at frontier nodes, and late-move reductions. In the classic profile every test here answers "no", so the
-// classic search runs exactly as before.
+// The steps that the modern search profile adds to the classic tree: no null
+// move where the static score is below beta, futility and late move pruning at
+// frontier nodes, and late-move reductions that grow with depth and move
+// number. In the classic profile every test here answers "no", so the classic
+// search runs exactly as before.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "board/board.h"
 #include "eval/eval.h"
 #include "search/search.h"
@@ -16,39 +22,58 @@ constexpr int LATE_MOVE_COUNT[FRONTIER_PLIES + 1] = {0, 6, 10, 16};
 // moves that the table shows beating alpha) are never reduced or pruned.
 constexpr int KILLER_BAND = 0xFFFFEC;
 
+// Reductions in 1/256 plies by remaining plies and move number (both capped
+// at 63): 0.5 + ln(depth) * ln(count) / 2, so a long list deep in the tree
+// is searched several plies shallower while early moves keep their depth.
+static const std::array<std::array<int, 64>, 64> reduction_table = [] {
+    std::array<std::array<int, 64>, 64> t{};
+    for (int d = 1; d < 64; ++d)
+        for (int m = 1; m < 64; ++m)
+            t[d][m] = int(256.0 * (0.5 + std::log(double(d)) * std::log(double(m)) / 2.0));
+    return t;
+}();
+
 // Name of a profile as the setup file and the start-up message write it.
 const char* profile_name(int profile) {
     return profile == PROFILE_MODERN ? "modern" : "classic";
 }
 
-// Static score of a quiet node for the frontier tests, or -MATE when the node
-// does not qualify: classic profile, in check, a principal-variation node, a
-// mate threat, mate bounds, or too much depth left.
-int frontier_eval(int alpha, int beta, int depth, int was_in_check, int threat) {
+// Static score of a quiet scout node for the modern tests, or -MATE when the
+// node does not qualify: classic profile, in check, a principal-variation
+// node, a mate threat or mate bounds.
+int frontier_eval(int alpha, int beta, int was_in_check, int threat) {
     if (search_profile != PROFILE_MODERN) return -MATE;
     if (was_in_check || threat || first_line || beta - alpha != 1) return -MATE;
-    if (alpha <= -30000 || beta >= 30000 || (depth >> 8) > FRONTIER_PLIES) return -MATE;
+    if (alpha <= -30000 || beta >= 30000) return -MATE;
     return evaluate();
+}
+
+// Whether the null move is worth trying at all: the modern profile tries it
+// only when the static score (where known) reaches beta.
+int null_move_hopeful(int eval, int beta) {
+    return search_profile != PROFILE_MODERN || eval == -MATE || eval >= beta;
 }
 
 // Whether a quiet move late in the list is skipped at a frontier node: the
 // static score plus the futility margin stays below alpha, or count moves of
 // the node have already been tried.
 int prune_late_quiet(int eval, int a, int depth, int count) {
-    if (eval == -MATE) return 0;
     const int plies = depth >> 8;
+    if (eval == -MATE || plies > FRONTIER_PLIES) return 0;
     return eval + FUTILITY_MARGIN[plies] <= a || count > LATE_MOVE_COUNT[plies];
 }
 
-// Depth taken off a quiet move late in the list before its scout search: one
-// ply from the fourth move on with three plies left, two plies far down the
-// list of a deep scout node; 0 for no reduction.
-int late_move_reduction(int depth, int count, int was_in_check, int alpha, int beta) {
+// Depth taken off a quiet move late in the list before its null-window
+// search, from the table by depth and move number, one ply less at
+// principal-variation nodes; the move keeps at least one ply. 0 for none.
+int late_move_reduction(int depth, int new_depth, int count, int was_in_check, int alpha, int beta) {
     if (search_profile != PROFILE_MODERN || was_in_check) return 0;
-    if (depth < 3 * 256 || count < 4) return 0;
+    if (depth < 3 * 256 || count < 3) return 0;
     if (alpha <= -30000 || beta >= 30000) return 0;
-    if (beta - alpha == 1 && count >= 9 && depth >= 6 * 256) return 512;
-    return 256;
+    int r = reduction_table[std::min(depth >> 8, 63)][std::min(count, 63)];
+    if (beta - alpha > 1) r -= 256;
+    r = std::min(r & ~255, new_depth - 256);
+    return r > 0 ? r : 0;
 }
 
 // Whether a made move is quiet: no capture, en passant or promotion, gives no

@@ -169,3 +169,17 @@ void add_root_history(u32 move, int p) {
         age_history(c);
     }
 }
+
+// Modern profile: the quiet moves tried before a quiet cutoff move lose the
+// credit a cutoff would have earned (never below zero), so that moves which
+// keep failing sink in the order and are reduced more.
+void penalise_quiet_moves(const u32* moves, int n, u32 cutoff_move, int depth) {
+    if (search_profile != PROFILE_MODERN) return;
+    const int p = depth >> 8;
+    const int c = side == WHITE ? 0 : 1;
+    for (int i = 0; i < n; ++i) {
+        if (moves[i] == cutoff_move) continue;
+        int& h = history[c][move_from(moves[i]) & 63][move_to(moves[i]) & 63];
+        h = h > p * p ? h - p * p : 0;
+    }
+}

@@ -167,11 +167,11 @@ int search(int alpha, int beta, int depth) {
     // 8. Line too long for the per-ply tables or the game record
     if (ply >= 63 || hply >= 799) return leaf(evaluate());
 
-    // Modern profile: the static score of a frontier node
-    const int static_eval = frontier_eval(alpha, beta, depth, was_in_check, threat);
+    // Modern profile: the static score of a scout node
+    const int static_eval = frontier_eval(alpha, beta, was_in_check, threat);
 
     // 9. Null move
-    if (null_move_allowed(was_in_check, threat, null_allowed, beta)) {
+    if (null_move_allowed(was_in_check, threat, null_allowed, beta) && null_move_hopeful(static_eval, beta)) {
         int r = depth - 256 <= 2048 ? 512 : 768;
         if (piece_count - pawn_count < 5) r -= 256;
         const u32 saved_hash_move = hash_move;
@@ -221,6 +221,8 @@ int search(int alpha, int beta, int depth) {
     // 13. Move loop
     picker_started[ply] = 0;
     int count = 0, order_score = 0;
+    u32 quiets[64];  // quiet moves tried here, for the modern profile's history
+    int quiet_count = 0;
     for (;;) {
         // the picker's reduced searches see this node's recapture window
         recapture_lo = my_lo;
@@ -228,6 +230,8 @@ int search(int alpha, int beta, int depth) {
         const u32 move = next_move(order_score, alpha, beta, depth);
         if (move == NOMOVE) break;
         ++count;
+        const bool quiet = !(move_flags(move) & (F_CAPTURE | F_EP | F_PROMO));
+        if (quiet && quiet_count < 64) quiets[quiet_count++] = move;
         const int x = move_extension(depth, e, move, order_score, my_lo, my_hi);
         const int new_depth = depth - 256 + x;
         int score;
@@ -239,7 +243,7 @@ int search(int alpha, int beta, int depth) {
                 unmake_move();
                 continue;
             }
-            if (const int r = late_move_reduction(depth, count, was_in_check, a, beta)) {
+            if (const int r = late_move_reduction(depth, new_depth, count, was_in_check, a, beta)) {
                 set_child_window(my_lo, my_hi);
                 score = -search(-a - 1, -a, new_depth - r);
                 if (score <= a) {
@@ -268,8 +272,10 @@ int search(int alpha, int beta, int depth) {
             if (score > a) {
                 if (score >= beta) {
                     // 14. Cutoff
-                    if (!(move_flags(move) & (F_CAPTURE | F_EP | F_PROMO)))
+                    if (quiet) {
                         update_history_and_killers(move, score, depth);
+                        penalise_quiet_moves(quiets, quiet_count, move, depth);
+                    }
                     store_here(score, depth, move, BOUND_LOWER, threat);
                     ++fail_highs;
                     if (count == 1) ++first_move_fail_highs;

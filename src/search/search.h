@@ -120,15 +120,18 @@ void sort_with_hash_move_first();
 u32 iid_order(int alpha, int beta, int depth, int& score);
 void update_history_and_killers(u32 move, int score, int depth);
 void add_root_history(u32 move, int p);
+void penalise_quiet_moves(const u32* moves, int n, u32 cutoff_move, int depth);
 
 // Steps of the modern profile (each returns "no" in the classic profile).
-// Static score of a quiet node for the frontier tests, or -MATE when the node
-// does not qualify (in check, a principal-variation node, mate bounds).
-int frontier_eval(int alpha, int beta, int depth, int was_in_check, int threat);
+// Static score of a quiet scout node for the modern tests, or -MATE when the
+// node does not qualify (in check, a principal-variation node, mate bounds).
+int frontier_eval(int alpha, int beta, int was_in_check, int threat);
+// Whether the null move is worth trying: the static score reaches beta.
+int null_move_hopeful(int eval, int beta);
 // Whether a quiet move late in the list is skipped at a frontier node.
 int prune_late_quiet(int eval, int a, int depth, int count);
 // Depth taken off a quiet move late in the list before its scout search.
-int late_move_reduction(int depth, int count, int was_in_check, int alpha, int beta);
+int late_move_reduction(int depth, int new_depth, int count, int was_in_check, int alpha, int beta);
 // Whether a made move is quiet: no capture, promotion or check, no extension,
 // and ordered below the killers.
 int quiet_late_move(u32 move, int order_score, int extension);

@@ -7,10 +7,11 @@
 # moves, false claims, crashes). Not part of CI: a full run takes hours.
 #
 #   tools/strength/run-strength.sh [-g games] [-t 40/20|10+0.1] [-b binary]
-#                                  [-o out-dir] [pairing ...]
+#                                  [-B reference-binary] [-o out-dir] [pairing ...]
 #
-# A pairing is "A-B" with A and B among modern, classic, phalanx, gnuchess,
-# sjeng, hoichess and fairymax; the default list plays the modern profile
+# A pairing is "A-B" with A and B among modern, classic, ref, phalanx,
+# gnuchess, sjeng, hoichess and fairymax ("ref" is the modern profile of the
+# -B binary, for a before/after match of a change); the default list plays the modern profile
 # against the classic one and against every peer. Without -t both time
 # controls are played. Games start from tools/strength/openings.pgn, each
 # opening twice with the colours reversed. Run it niced on a shared machine:
@@ -21,13 +22,15 @@ GAMES=100
 TCS=""
 BIN=$ROOT/build/release/morvik
 OUT=$ROOT/build/strength
-while getopts "g:t:b:o:" opt; do
+REF=""
+while getopts "g:t:b:B:o:" opt; do
     case $opt in
         g) GAMES=$OPTARG ;;
         t) TCS="$TCS $OPTARG" ;;
         b) BIN=$OPTARG ;;
         o) OUT=$OPTARG ;;
-        *) sed -n '2,17p' "$0"; exit 2 ;;
+        B) REF=$OPTARG ;;
+        *) sed -n '2,18p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -35,6 +38,7 @@ PAIRINGS=${*:-modern-classic modern-phalanx modern-gnuchess modern-sjeng modern-
 TCS=${TCS:-40/20 10+0.1}
 OPENINGS=$ROOT/tools/strength/openings.pgn
 BIN=$(readlink -f "$BIN")
+[ -n "$REF" ] && REF=$(readlink -f "$REF")
 
 for tool in xvfb-run /usr/games/xboard "$BIN"; do
     command -v "$tool" >/dev/null || { echo "missing $tool (make build; apt-get install xboard xvfb)"; exit 2; }
@@ -44,6 +48,7 @@ done
 engine_command() {
     case $1 in
         modern|classic) echo "$BIN" ;;
+        ref) [ -n "$REF" ] && echo "$REF" ;;
         phalanx) echo "/usr/games/phalanx -l-" ;;
         gnuchess) echo "/usr/games/gnuchess" ;;
         sjeng) echo "/usr/games/sjeng" ;;
@@ -71,9 +76,9 @@ player_dir() {  # $1 = player, $2 = pairing directory, $3 = slot
     local dir=$2/$3-$1
     mkdir -p "$dir"
     case $1 in
-        modern|classic)
+        modern|classic|ref)
             grep -v '^search \|^learning \|^log \|^end' "$ROOT/data/morvik.ini" > "$dir/morvik.ini"
-            printf 'search %s\nlearning 0\nlog off\nend\n' "$1" >> "$dir/morvik.ini" ;;
+            printf 'search %s\nlearning 0\nlog off\nend\n' "${1/ref/modern}" >> "$dir/morvik.ini" ;;
     esac
     echo "$dir"
 }
