@@ -77,3 +77,56 @@ TEST_F(SearchTest, PickerSkipsAHashMoveNotInTheList) {
     }
     EXPECT_EQ(count, 20);
 }
+
+// Modern profile: the quiet moves passed over before a quiet cutoff lose the
+// cutoff's credit, never below zero and never the cutoff move itself; the
+// classic profile keeps its history as it was.
+TEST_F(SearchTest, PassedOverQuietMovesLoseHistoryOnlyInTheModernProfile) {
+    set_position(START);
+    const u32 a = root_move("g1f3"), b = root_move("e2e4"), cut = root_move("d2d4");
+    const u32 tried[3] = {a, b, cut};
+    for (int profile : {PROFILE_CLASSIC, PROFILE_MODERN}) {
+        clear_memory();
+        search_profile = profile;
+        history[0][move_from(a)][move_to(a)] = 40;
+        history[0][move_from(b)][move_to(b)] = 5;
+        history[0][move_from(cut)][move_to(cut)] = 7;
+        penalise_quiet_moves(tried, 3, cut, 3 * 256);
+        const bool modern = profile == PROFILE_MODERN;
+        EXPECT_EQ(history[0][move_from(a)][move_to(a)], modern ? 31 : 40);
+        EXPECT_EQ(history[0][move_from(b)][move_to(b)], modern ? 0 : 5);
+        EXPECT_EQ(history[0][move_from(cut)][move_to(cut)], 7);
+    }
+}
+
+// Late-move reductions: none in the classic profile, in check, near the
+// root's first moves, with few plies left or a mate score in the window; in
+// the modern profile they grow with depth and move number, are a ply smaller
+// at principal-variation nodes, and always leave the move at least a ply.
+TEST_F(SearchTest, LateMoveReductionsGrowWithDepthAndMoveNumber) {
+    search_profile = PROFILE_CLASSIC;
+    EXPECT_EQ(late_move_reduction(12 * 256, 11 * 256, 30, 0, 0, 1), 0);
+    search_profile = PROFILE_MODERN;
+    EXPECT_EQ(late_move_reduction(12 * 256, 11 * 256, 30, 1, 0, 1), 0);   // in check
+    EXPECT_EQ(late_move_reduction(2 * 256, 1 * 256, 30, 0, 0, 1), 0);     // two plies left
+    EXPECT_EQ(late_move_reduction(12 * 256, 11 * 256, 2, 0, 0, 1), 0);    // second move
+    EXPECT_EQ(late_move_reduction(12 * 256, 11 * 256, 30, 0, 30000, 30001), 0);
+    int previous = 0;
+    for (int d = 3; d <= 40; ++d)
+        for (int m = 3; m <= 60; ++m) {
+            const int scout = late_move_reduction(d * 256, (d - 1) * 256, m, 0, 0, 1);
+            const int at_pv = late_move_reduction(d * 256, (d - 1) * 256, m, 0, 0, 50);
+            ASSERT_GE(scout, 256) << d << " " << m;
+            ASSERT_LE(scout, (d - 2) * 256) << d << " " << m;
+            ASSERT_EQ(scout % 256, 0);
+            ASSERT_LE(at_pv, scout);
+            if (m > 3) {
+                ASSERT_GE(scout, previous) << d << " " << m;
+            }
+            if (d > 3) {
+                ASSERT_GE(scout, late_move_reduction((d - 1) * 256, (d - 2) * 256, m, 0, 0, 1));
+            }
+            previous = scout;
+        }
+    EXPECT_GE(late_move_reduction(20 * 256, 19 * 256, 40, 0, 0, 1), 4 * 256);
+}
