@@ -135,6 +135,11 @@ u32 next_move(int& score, int alpha, int beta, int depth) {
     return NOMOVE;
 }
 
+// History counter of a move for the side to move.
+static int& history_of(u32 move) {
+    return history[side == WHITE ? 0 : 1][move_from(move) & 63][move_to(move) & 63];
+}
+
 // Halves one colour's history table once a counter grows past the limit.
 static void age_history(int c) {
     for (auto& row : history[c])
@@ -145,7 +150,7 @@ static void age_history(int c) {
 void update_history_and_killers(u32 move, int score, int depth) {
     const int p = depth >> 8;
     const int c = side == WHITE ? 0 : 1;
-    int& h = history[c][move_from(move) & 63][move_to(move) & 63];
+    int& h = history_of(move);
     h += p * p;
     if (h > HISTORY_LIMIT) {
         log_debug(0, c == 0 ? "Aging White history\n" : "Aging Black History\n");
@@ -162,7 +167,7 @@ void update_history_and_killers(u32 move, int score, int depth) {
 // Credits a quiet root move that failed high in iteration p.
 void add_root_history(u32 move, int p) {
     const int c = side == WHITE ? 0 : 1;
-    int& h = history[c][move_from(move) & 63][move_to(move) & 63];
+    int& h = history_of(move);
     h += p * p;
     if (h > HISTORY_LIMIT) {
         log_debug(0, "Aging History\n");
@@ -176,10 +181,9 @@ void add_root_history(u32 move, int p) {
 void penalise_quiet_moves(const u32* moves, int n, u32 cutoff_move, int depth) {
     if (search_profile != PROFILE_MODERN) return;
     const int p = depth >> 8;
-    const int c = side == WHITE ? 0 : 1;
     for (int i = 0; i < n; ++i) {
         if (moves[i] == cutoff_move) continue;
-        int& h = history[c][move_from(moves[i]) & 63][move_to(moves[i]) & 63];
+        int& h = history_of(moves[i]);
         h = h > p * p ? h - p * p : 0;
     }
 }

@@ -231,7 +231,7 @@ int search(int alpha, int beta, int depth) {
         if (move == NOMOVE) break;
         ++count;
         const bool quiet = !(move_flags(move) & (F_CAPTURE | F_EP | F_PROMO));
-        if (quiet && quiet_count < 64) quiets[quiet_count++] = move;
+        if (quiet && quiet_count < 64 && search_profile == PROFILE_MODERN) quiets[quiet_count++] = move;
         const int x = move_extension(depth, e, move, order_score, my_lo, my_hi);
         const int new_depth = depth - 256 + x;
         int score;
