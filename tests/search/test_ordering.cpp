@@ -130,3 +130,27 @@ TEST_F(SearchTest, LateMoveReductionsGrowWithDepthAndMoveNumber) {
         }
     EXPECT_GE(late_move_reduction(20 * 256, 19 * 256, 40, 0, 0, 1), 4 * 256);
 }
+
+// Which moves the modern profile may reduce or prune: quiet moves, including
+// a piece escaping a pawn and castling, but not a killer, a check or a
+// capture (in the classic profile nothing is reduced or pruned at all).
+TEST_F(SearchTest, KillersChecksAndCapturesAreNeverLateQuietMoves) {
+    clear_memory();
+    set_position("4k3/8/8/4pp2/3N4/8/8/R3K3 w Q - 0 1");  // the d4 knight is attacked by a pawn
+    killer1[0] = root_move("e1d1");
+    generate_moves();  // order again with the killer known
+    struct Case {
+        const char* move;
+        int quiet;
+    } cases[] = {
+        {"a1a2", 1}, {"e1f2", 1}, {"d4b3", 1}, {"a1a1", 1 /* queenside castling */}, {"e1d1", 0}, {"a1a8", 0}, {"d4f5", 0},
+    };
+    for (const Case& c : cases) {
+        const int i = find_move_text(c.move) + first_move[0];
+        ASSERT_GE(i, first_move[0]) << c.move;
+        ASSERT_TRUE(make_move(move_stack[i].move)) << c.move;
+        EXPECT_EQ(quiet_late_move(move_stack[i].move, move_stack[i].score, 0), c.quiet) << c.move;
+        unmake_move();
+    }
+    clear_memory();
+}
