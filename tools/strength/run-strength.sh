@@ -8,6 +8,11 @@
 #
 #   tools/strength/run-strength.sh [-g games] [-t 40/20|10+0.1] [-b binary]
 #                                  [-B reference-binary] [-o out-dir] [pairing ...]
+#   tools/strength/run-strength.sh -s A B tc games.pgn ...
+#
+# The second form plays nothing: it adds up the games (PGN, or gzipped PGN)
+# of several runs of one pairing, say parts of a long match played in
+# different sessions with the same build, and prints them as one match.
 #
 # A pairing is "A-B" with A and B among modern, classic, ref, phalanx,
 # gnuchess, sjeng, hoichess and fairymax ("ref" is the modern profile of the
@@ -23,14 +28,16 @@ TCS=""
 BIN=$ROOT/build/release/morvik
 OUT=$ROOT/build/strength
 REF=""
-while getopts "g:t:b:B:o:" opt; do
+SUMMARY=0
+while getopts "g:t:b:B:o:s" opt; do
     case $opt in
         g) GAMES=$OPTARG ;;
         t) TCS="$TCS $OPTARG" ;;
         b) BIN=$OPTARG ;;
         o) OUT=$OPTARG ;;
         B) REF=$OPTARG ;;
-        *) sed -n '2,18p' "$0"; exit 2 ;;
+        s) SUMMARY=1 ;;
+        *) sed -n '2,23p' "$0"; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -40,7 +47,7 @@ OPENINGS=$ROOT/tools/strength/openings.pgn
 BIN=$(readlink -f "$BIN")
 [ -n "$REF" ] && REF=$(readlink -f "$REF")
 
-for tool in xvfb-run /usr/games/xboard "$BIN"; do
+[ "$SUMMARY" = 1 ] || for tool in xvfb-run /usr/games/xboard "$BIN"; do
     command -v "$tool" >/dev/null || { echo "missing $tool (make build; apt-get install xboard xvfb)"; exit 2; }
 done
 
@@ -163,6 +170,17 @@ summarise() {  # $1 = pgn, $2 = first player, $3 = second player, $4 = tc, $5 = 
     function avg(sum, count) { return count ? sprintf("%.1f", sum / count) : "-" }
     ' "$1"
 }
+
+if [ "$SUMMARY" = 1 ]; then
+    [ $# -ge 4 ] || { sed -n '2,23p' "$0"; exit 2; }
+    a=$1; b=$2; tc=$3; shift 3
+    all=$(mktemp); trap 'rm -f "$all"' EXIT
+    for f in "$@"; do
+        case $f in *.gz) zcat "$f" ;; *) cat "$f" ;; esac || exit 2
+    done > "$all"
+    summarise "$all" "$a" "$b" "$tc" ""
+    exit
+fi
 
 status=0
 mkdir -p "$OUT"
