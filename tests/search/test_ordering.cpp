@@ -143,7 +143,8 @@ TEST_F(SearchTest, KillersChecksAndCapturesAreNeverLateQuietMoves) {
         const char* move;
         int quiet;
     } cases[] = {
-        {"a1a2", 1}, {"e1f2", 1}, {"d4b3", 1}, {"a1a1", 1 /* queenside castling */}, {"e1d1", 0}, {"a1a8", 0}, {"d4f5", 0},
+        {"a1a2", 1}, {"e1f2", 1}, {"d4b3", 1}, {"a1a1", 1 /* queenside castling */},
+        {"e1d1", 0}, {"a1a8", 0}, {"d4f5", 0},
     };
     for (const Case& c : cases) {
         const int i = find_move_text(c.move) + first_move[0];

@@ -22,6 +22,7 @@
 # opening twice with the colours reversed. Run it niced on a shared machine:
 #   nice -n 10 tools/strength/run-strength.sh -g 100 modern-classic
 set -u
+usage() { sed -n '2,23p' "$0"; exit 2; }
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 GAMES=100
 TCS=""
@@ -37,7 +38,7 @@ while getopts "g:t:b:B:o:s" opt; do
         o) OUT=$OPTARG ;;
         B) REF=$OPTARG ;;
         s) SUMMARY=1 ;;
-        *) sed -n '2,23p' "$0"; exit 2 ;;
+        *) usage ;;
     esac
 done
 shift $((OPTIND - 1))
@@ -172,7 +173,7 @@ summarise() {  # $1 = pgn, $2 = first player, $3 = second player, $4 = tc, $5 = 
 }
 
 if [ "$SUMMARY" = 1 ]; then
-    [ $# -ge 4 ] || { sed -n '2,23p' "$0"; exit 2; }
+    [ $# -ge 4 ] || usage
     a=$1; b=$2; tc=$3; shift 3
     all=$(mktemp); trap 'rm -f "$all"' EXIT
     for f in "$@"; do
