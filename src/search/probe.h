@@ -7,6 +7,10 @@
 // Entry of the current position, or nullptr.
 inline HashEntry* probe_here() { return hash_probe(u32(Hashkey), u32(Hashkey >> 32)); }
 
+// Starts loading the table bucket of the current position into the cache,
+// so that the probe a little later does not wait for memory.
+inline void prefetch_here() { hash_prefetch(u32(Hashkey)); }
+
 // Stores a result for the current position.
 inline void store_here(int score, int draft, u32 move, int bound, int threat) {
     hash_store(score, draft, u32(Hashkey), u32(Hashkey >> 32), move, bound, threat);

@@ -160,6 +160,7 @@ void generate_qsearch_moves() {
 // Resolves captures and threats at a leaf; score from the side to move's view.
 int quiesce(int alpha, int beta) {
     // 1. Clock
+    prefetch_here();
     if (nodes % 16384 == 0) check_time();
     // 2. No more first-line restrictions below this point
     first_line = 0;

@@ -73,6 +73,7 @@ int search(int alpha, int beta, int depth) {
     const int my_lo = recapture_lo, my_hi = recapture_hi;
 
     // 1. Count the node, check the clock
+    prefetch_here();
     refutation_move = NOMOVE;
     if (++nodes % 16384 == 0) check_time();
 

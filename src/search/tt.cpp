@@ -131,6 +131,10 @@ static bool holds(const HashEntry& e, std::uint32_t key_lo, std::uint32_t key_hi
     return e.key_lo == key_lo && e.key_hi == key_hi;
 }
 
+void hash_prefetch(std::uint32_t key_lo) {
+    if (hash_entries >= 2) __builtin_prefetch(&hash_table[bucket_of(key_lo)]);
+}
+
 HashEntry* hash_probe(std::uint32_t key_lo, std::uint32_t key_hi) {
     hash_probes++;
     if (hash_entries < 2) return nullptr;

@@ -59,6 +59,8 @@ void hash_new_search();
 void hash_free();
 // The entry of the position with the given key and the side to move, or null.
 HashEntry* hash_probe(std::uint32_t key_lo, std::uint32_t key_hi);
+// Starts loading the bucket of a key into the cache.
+void hash_prefetch(std::uint32_t key_lo);
 // Remembers a search result with the two-slot replacement.
 void hash_store(int score, int draft, std::uint32_t key_lo, std::uint32_t key_hi,
                 std::uint32_t move, int bound, int threat);
