@@ -7,7 +7,8 @@
 # moves, false claims, crashes). Not part of CI: a full run takes hours.
 #
 #   tools/strength/run-strength.sh [-g games] [-t 40/20|10+0.1] [-b binary]
-#                                  [-B reference-binary] [-o out-dir] [pairing ...]
+#                                  [-B reference-binary] [-f first-opening]
+#                                  [-o out-dir] [pairing ...]
 #   tools/strength/run-strength.sh -s A B tc games.pgn ...
 #
 # The second form plays nothing: it adds up the games (PGN, or gzipped PGN)
@@ -19,10 +20,13 @@
 # -B binary, for a before/after match of a change); the default list plays the modern profile
 # against the classic one and against every peer. Without -t both time
 # controls are played. Games start from tools/strength/openings.pgn, each
-# opening twice with the colours reversed. Run it niced on a shared machine:
+# opening twice with the colours reversed, from the first one on or, with -f N,
+# from the N-th on (the list wraps round), so that the next part of a match
+# played in several runs goes on with the openings where the last part
+# stopped. Run it niced on a shared machine:
 #   nice -n 10 tools/strength/run-strength.sh -g 100 modern-classic
 set -u
-usage() { sed -n '2,23p' "$0"; exit 2; }
+usage() { sed -n '2,/^set -u/{/^set -u/!p}' "$0"; exit 2; }
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 GAMES=100
 TCS=""
@@ -30,13 +34,15 @@ BIN=$ROOT/build/release/morvik
 OUT=$ROOT/build/strength
 REF=""
 SUMMARY=0
-while getopts "g:t:b:B:o:s" opt; do
+FIRST=1
+while getopts "g:t:b:B:f:o:s" opt; do
     case $opt in
         g) GAMES=$OPTARG ;;
         t) TCS="$TCS $OPTARG" ;;
         b) BIN=$OPTARG ;;
         o) OUT=$OPTARG ;;
         B) REF=$OPTARG ;;
+        f) FIRST=$OPTARG ;;
         s) SUMMARY=1 ;;
         *) usage ;;
     esac
@@ -185,6 +191,14 @@ fi
 
 status=0
 mkdir -p "$OUT"
+# The opening list from the FIRST-th opening on, the ones before it appended.
+case $FIRST in ''|*[!0-9]*) usage ;; esac
+if [ "$FIRST" -gt 1 ]; then
+    rotated=$OUT/openings-from-$FIRST.pgn
+    awk -v first="$FIRST" '/^\[Event / { n++ } { if (n >= first) print > "/dev/stdout"; else head = head $0 "\n" }
+        END { printf "\n%s", head }' "$OPENINGS" > "$rotated"
+    OPENINGS=$rotated
+fi
 for tc in $TCS; do
     opts=$(tc_options "$tc") || { echo "bad time control $tc"; exit 2; }
     for pairing in $PAIRINGS; do
