@@ -48,6 +48,7 @@ while getopts "g:t:b:B:f:o:s" opt; do
     esac
 done
 shift $((OPTIND - 1))
+case $FIRST in ''|*[!0-9]*) usage ;; esac
 PAIRINGS=${*:-modern-classic modern-phalanx modern-gnuchess modern-sjeng modern-hoichess modern-fairymax}
 TCS=${TCS:-40/20 10+0.1}
 OPENINGS=$ROOT/tools/strength/openings.pgn
@@ -192,10 +193,9 @@ fi
 status=0
 mkdir -p "$OUT"
 # The opening list from the FIRST-th opening on, the ones before it appended.
-case $FIRST in ''|*[!0-9]*) usage ;; esac
 if [ "$FIRST" -gt 1 ]; then
     rotated=$OUT/openings-from-$FIRST.pgn
-    awk -v first="$FIRST" '/^\[Event / { n++ } { if (n >= first) print > "/dev/stdout"; else head = head $0 "\n" }
+    awk -v first="$FIRST" '/^\[Event / { n++ } { if (n >= first) print; else head = head $0 "\n" }
         END { printf "\n%s", head }' "$OPENINGS" > "$rotated"
     OPENINGS=$rotated
 fi
