@@ -54,16 +54,16 @@ SUITE="$WORK/mates6.txt"
 awk '/^title MT.0007/ { exit } { print }' "$SHARED/suites/mates.txt" >"$SUITE"
 printf 'end\nsetboard 8/8/8/8/8/8/8/K6k w - -\nsolution a1a2\n' >>"$SUITE"
 
-CASE="test 1 on six mates: heading, solution, verdict and summary lines"
+CASE="test 5 on six mates: heading, solution, verdict and summary lines"
 CASES=$((CASES + 1))
-run_then_quit "test 1 $SUITE"$'\n' "time used........................."
+run_then_quit "test 5 $SUITE"$'\n' "time used........................."
 [ "$STATUS" = 0 ] || fail "exit status $STATUS"
 EQUALS=$(printf '=%.0s' {1..70})
 for line in $'MT.0001 mate in 1\n'"$EQUALS"$'\nsolution d5e6 \nMove played: d5e6 ----------------------> solution correct (1/1).\n' \
     $'MT.0002 mate in 1\n' \
     "----------------------> solution correct (6/6)." \
     $'\n\n\ntest results summary:\n\n' \
-    "time per position.................           1" \
+    "time per position.................           5" \
     "total positions searched..........           6" \
     "number right......................           6" \
     "number wrong......................           0" \
