@@ -62,6 +62,21 @@ inline u64 white_king_escapes = 0, black_king_escapes = 0;
 // Sets left for the quiescence search (real squares, both colours)
 inline u64 pinned_pieces = 0, pinning_pieces = 0, discovered_check_candidates = 0;
 
+// Evaluation cache: the full evaluation of recent positions with the sets it
+// leaves for the quiescence search, so that a position met again (a re-search,
+// a transposition, the next iteration) is not evaluated twice. Emptied with
+// the pawn table, whenever a position is set up or a weight changes.
+struct EvalCacheEntry {
+    u64 key;  // position key with the side to move, phases and epoch folded in
+    u64 pinned, pinning, discovered;
+    int score;
+};
+constexpr int EVAL_CACHE_SIZE = 1 << 16;  // entries, a power of two
+inline EvalCacheEntry eval_cache[EVAL_CACHE_SIZE]{};
+// Emptying the cache starts a new epoch: the epoch is part of every key, so
+// no entry of an older one matches again and no memory is touched.
+inline u64 eval_cache_epoch = 0;
+
 // Evaluation-only masks, White's view (Black reads them at flipped squares)
 inline u64 square_zone[64]{};      // rule-of-the-square region of a white pawn
 inline u64 big_square_zone[64]{};  // the same with one move more to go
@@ -72,6 +87,8 @@ inline u64 big_square_zone[64]{};  // the same with one move more to go
 // Builds the evaluation masks; start-up calls it after init_geometry.
 void init_eval_tables();
 int evaluate();
+// Empties the evaluation cache.
+void eval_cache_clear();
 int win_chances();
 int evaluate_material();
 int evaluate_base();

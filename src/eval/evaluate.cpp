@@ -6,7 +6,29 @@
 #include "interface/protocol.h"
 #include "shell/settings.h"
 
+// Salts of the cache key: the board key leaves out the side to move; the
+// king phases follow the game's captures one step at a time, so the same men
+// can stand with other phases; and the epoch tells the cache's fillings apart.
+constexpr u64 BLACK_TO_MOVE_SALT = 0x9E3779B97F4A7C15ULL;
+constexpr u64 KING_PHASE_SALT = 0xC2B2AE3D27D4EB4FULL;
+
+constexpr u64 EPOCH_SALT = 0xD6E8FEB86659FD93ULL;
+
+void eval_cache_clear() { eval_cache_epoch++; }
+
 int evaluate() {
+    // A position already evaluated in full is taken from the cache (only the
+    // full evaluation below stores there)
+    const u64 key = (Hashkey ^ (side == WHITE ? 0 : BLACK_TO_MOVE_SALT)) +
+                    KING_PHASE_SALT * u64(4 * king_phase[0] + king_phase[1]) + EPOCH_SALT * eval_cache_epoch;
+    EvalCacheEntry& e = eval_cache[key & (EVAL_CACHE_SIZE - 1)];
+    if (e.key == key) {
+        eval_count++;
+        pinned_pieces = e.pinned;
+        pinning_pieces = e.pinning;
+        discovered_check_candidates = e.discovered;
+        return e.score;
+    }
     // 1. Sets for the quiescence search
     pinned_pieces = pinning_pieces = discovered_check_candidates = 0;
     const EvalViewScope views;
@@ -16,8 +38,8 @@ int evaluate() {
         const int m = evaluate_material() * side;
         return m > 100 ? 1 : m < -100 ? -1 : 0;
     }
-    // 4. Base score
     eval_count++;
+    // 4. Base score
     const int base = evaluate_base();
     // 5. The patzer setting knows nothing
     if (engine_settings.patzer) return 0;
@@ -30,9 +52,15 @@ int evaluate() {
     }
     // 7. Full evaluation, clamped for a side that cannot win
     const int s = full_evaluation(base);
-    if (!(flags & 1) && s > 0) return side;
-    if (!(flags & 2) && s < 0) return xside;
-    if (s == 0) return 2;
-    const int r = side * s;
-    return r > 0 ? r + 1 : r - 1;
+    int r;
+    if (!(flags & 1) && s > 0)
+        r = side;
+    else if (!(flags & 2) && s < 0)
+        r = xside;
+    else if (s == 0)
+        r = 2;
+    else
+        r = side * s > 0 ? side * s + 1 : side * s - 1;
+    e = {key, pinned_pieces, pinning_pieces, discovered_check_candidates, r};
+    return r;
 }

@@ -37,9 +37,11 @@ static void clear_table() {
     }
 }
 
-// Clears the valid byte of every pawn hash record.
+// Clears the valid byte of every pawn hash record, and the evaluation cache
+// with it: both keep scores of the weights they were made with.
 static void clear_pawn_table() {
     for (std::uint32_t i = 0; i < pawn_hash_entries; i++) pawn_hash_table[i].valid = 0;
+    eval_cache_clear();
 }
 
 int hash_set_size(int kbytes) {

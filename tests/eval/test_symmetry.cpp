@@ -127,4 +127,49 @@ TEST(EvalSymmetry, PawnHashIsTransparent) {
     variant = VARIANT_NORMAL;
 }
 
+// The evaluation cache answers exactly what a fresh evaluation says: walks
+// deep enough to meet positions again through other move orders (and after
+// other captures, with other king phases) are evaluated with the cache
+// filling as they go, then every position again from a fresh set-up.
+TEST(EvalSymmetry, EvalCacheIsTransparent) {
+    startup();
+    std::vector<Sample> walked;
+    size_t counter = 0;
+    for (const char* fen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+                            "r1b1k2r/ppp2ppp/2n5/3q4/1b1P4/2N2N2/PP3PPP/R2QKB1R w KQkq -",
+                            "2r2rk1/pp3ppp/2n1b3/3pN3/3P4/2PB4/P4PPP/R4RK1 w - -"}) {
+        ASSERT_TRUE(setboard(fen)) << fen;
+        walk_eval(3, walked, counter);
+    }
+    int failures = 0;
+    for (const Sample& p : walked) {
+        ASSERT_TRUE(setboard(p.fen.c_str())) << p.fen;
+        king_phase[0] = p.phase[0];
+        king_phase[1] = p.phase[1];
+        const int fresh = evaluate();
+        const bool same_sets = p.pinned == pinned_pieces && p.pinning == pinning_pieces &&
+                               p.disco == discovered_check_candidates;
+        if (p.score != fresh || !same_sets) {
+            if (++failures <= 10) ADD_FAILURE() << p.fen << ": walk " << p.score << ", fresh " << fresh;
+        }
+    }
+    EXPECT_EQ(failures, 0) << "of " << walked.size();
+    // The same men with White's king a phase further on (another capture order)
+    // are another position for the cache.
+    for (size_t i = 0; i < walked.size(); i += 97) {
+        const Sample& p = walked[i];
+        const int later = std::min(p.phase[0] + 1, 3);
+        ASSERT_TRUE(setboard(p.fen.c_str()));
+        king_phase[1] = p.phase[1];
+        king_phase[0] = later;
+        const int fresh = evaluate();
+        ASSERT_TRUE(setboard(p.fen.c_str()));
+        king_phase[1] = p.phase[1];
+        king_phase[0] = p.phase[0];
+        evaluate();
+        king_phase[0] = later;
+        EXPECT_EQ(evaluate(), fresh) << p.fen << " phase " << p.phase[0] << " then " << later;
+    }
+}
+
 }  // namespace
