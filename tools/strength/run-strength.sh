@@ -192,6 +192,7 @@ fi
 
 status=0
 mkdir -p "$OUT"
+OUT=$(readlink -f "$OUT")  # xboard runs in the pairing's folder
 # The opening list from the FIRST-th opening on, the ones before it appended.
 if [ "$FIRST" -gt 1 ]; then
     rotated=$OUT/openings-from-$FIRST.pgn
