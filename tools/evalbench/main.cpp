@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
             for (int r = 0; r < rounds; r++) {
                 if (cold)
                     for (std::uint32_t j = 0; j < pawn_hash_entries; j++) pawn_hash_table[j].valid = 0;
+                eval_cache_clear();  // measure the evaluation, not the cache
                 sink += evaluate();
             }
             seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
