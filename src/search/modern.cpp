@@ -22,6 +22,10 @@ constexpr int LATE_MOVE_COUNT[FRONTIER_PLIES + 1] = {0, 6, 10, 16};
 // moves that the table shows beating alpha) are never reduced or pruned.
 constexpr int KILLER_BAND = 0xFFFFEC;
 
+// Ordering score of a counter move: below castling and the killers, above
+// threat escapes and the history.
+constexpr int COUNTER_MOVE_SCORE = 0x400000;
+
 // Reductions in 1/256 plies by remaining plies and move number (both capped
 // at 63): 0.5 + ln(depth) * ln(count) / 2, so a long list deep in the tree
 // is searched several plies shallower while early moves keep their depth.
@@ -81,4 +85,30 @@ int late_move_reduction(int depth, int new_depth, int count, int was_in_check, i
 int quiet_late_move(u32 move, int order_score, int extension) {
     return !(move_flags(move) & (F_CAPTURE | F_EP | F_PROMO)) && !in_check && extension == 0 &&
            order_score < KILLER_BAND;
+}
+
+// The slot of the move that led to this node, or null after a null move or
+// at the start of the game record.
+static u32* counter_slot() {
+    if (hply == 0) return nullptr;
+    const u32 last = game_history[hply - 1].move;
+    if (last == NOMOVE || (move_flags(last) & F_NULL)) return nullptr;
+    return &counter_move[side == WHITE ? 0 : 1][move_from(last) & 63][move_to(last) & 63];
+}
+
+// Raises the counter move of the opponent's last move, when it is a quiet
+// move of the list ordered below it, to just below the killers.
+void order_counter_move() {
+    if (search_profile != PROFILE_MODERN) return;
+    const u32* slot = counter_slot();
+    if (!slot || *slot == NOMOVE) return;
+    const int i = find_in_list(*slot);
+    if (i < 0 || (move_flags(*slot) & (F_CAPTURE | F_EP | F_PROMO))) return;
+    if (move_stack[i].score < COUNTER_MOVE_SCORE) move_stack[i].score += COUNTER_MOVE_SCORE;
+}
+
+// Records a quiet move that cut off as the counter to the opponent's last move.
+void record_counter_move(u32 move) {
+    if (search_profile != PROFILE_MODERN) return;
+    if (u32* slot = counter_slot()) *slot = move;
 }

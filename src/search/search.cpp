@@ -196,6 +196,7 @@ int search(int alpha, int beta, int depth) {
     // 10. Moves
     generate_moves();
     refutation_move = NOMOVE;
+    order_counter_move();
 
     // 11. Check evasions: keep the legal replies in their order
     if (was_in_check) {
@@ -276,6 +277,7 @@ int search(int alpha, int beta, int depth) {
                     if (quiet) {
                         update_history_and_killers(move, score, depth);
                         penalise_quiet_moves(quiets, quiet_count, move, depth);
+                        record_counter_move(move);
                     }
                     store_here(score, depth, move, BOUND_LOWER, threat);
                     ++fail_highs;

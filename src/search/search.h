@@ -13,6 +13,9 @@ constexpr int MATE = 32767;
 inline u32 killer1[MAXPLY]{}, killer2[MAXPLY]{};
 inline int mate_killer1[MAXPLY]{}, mate_killer2[MAXPLY]{};
 inline int history[2][64][64]{};
+// Modern profile: the quiet move that last refuted each move, by the colour
+// that answers and the from and to squares of the move answered.
+inline u32 counter_move[2][64][64]{};
 inline int picker_started[MAXPLY + 1]{};
 
 // Search profile, fixed once at start-up from the setup file: the classic
@@ -135,6 +138,10 @@ int late_move_reduction(int depth, int new_depth, int count, int was_in_check, i
 // Whether a made move is quiet: no capture, promotion or check, no extension,
 // and ordered below the killers.
 int quiet_late_move(u32 move, int order_score, int extension);
+// Counter moves: the quiet move that refuted the opponent's last move is
+// ordered just below the killers; a quiet cutoff move is recorded.
+void order_counter_move();
+void record_counter_move(u32 move);
 
 // Extensions and enhanced transposition cutoffs.
 void set_child_window(int lo, int hi);
