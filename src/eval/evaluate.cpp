@@ -11,7 +11,6 @@
 // can stand with other phases; and the epoch tells the cache's fillings apart.
 constexpr u64 BLACK_TO_MOVE_SALT = 0x9E3779B97F4A7C15ULL;
 constexpr u64 KING_PHASE_SALT = 0xC2B2AE3D27D4EB4FULL;
-
 constexpr u64 EPOCH_SALT = 0xD6E8FEB86659FD93ULL;
 
 void eval_cache_clear() { eval_cache_epoch++; }

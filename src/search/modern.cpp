@@ -1,8 +1,8 @@
 // The steps that the modern search profile adds to the classic tree: no null
 // move where the static score is below beta, futility and late move pruning at
-// frontier nodes, and late-move reductions that grow with depth and move
-// number. In the classic profile every test here answers "no", so the classic
-// search runs exactly as before.
+// frontier nodes, late-move reductions that grow with depth and move number,
+// and counter moves in the order. In the classic profile every test here
+// answers "no", so the classic search runs exactly as before.
 #include <algorithm>
 #include <array>
 #include <cmath>
