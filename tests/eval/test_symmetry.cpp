@@ -9,8 +9,10 @@ using namespace evaltest;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int SAMPLE = 9;  // the sanitizer build checks every ninth position
+#if defined(__SANITIZE_THREAD__)
+constexpr int SAMPLE = 37;  // ThreadSanitizer runs this single-threaded code some 30 times slower
+#elif defined(__SANITIZE_ADDRESS__)
+constexpr int SAMPLE = 9;  // the address sanitizer build checks every ninth position
 #else
 constexpr int SAMPLE = 1;
 #endif

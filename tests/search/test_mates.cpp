@@ -73,8 +73,17 @@ static void check_mates(int longest, int extra = 0, const std::set<std::string>&
     EXPECT_GT(checked, 15);
 }
 
-// Mates in one to three; under the sanitizers (ten times slower) one and two.
+// The mate searches run on one thread, so the thread sanitizer (thirty times
+// slower) has nothing to find in them; the other two builds run them.
+#if defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_TSAN() GTEST_SKIP() << "single-threaded search: checked by the release and ASan builds"
+#else
+#define SKIP_UNDER_TSAN() (void)0
+#endif
+
+// Mates in one to three; under the address sanitizer (ten times slower) one and two.
 TEST_F(SearchTest, FindsShortMates) {
+    SKIP_UNDER_TSAN();
 #if defined(__SANITIZE_ADDRESS__)
     check_mates(2);
 #else
@@ -87,6 +96,7 @@ TEST_F(SearchTest, FindsShortMates) {
 // quiet bishop move) only beyond the nominal depth: a reduced or pruned quiet
 // move hides the mate at first, so two plies more are allowed.
 TEST_F(SearchTest, FindsShortMatesWithTheModernProfile) {
+    SKIP_UNDER_TSAN();
     search_profile = PROFILE_MODERN;
 #if defined(__SANITIZE_ADDRESS__)
     check_mates(2, 2);
