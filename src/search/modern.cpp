@@ -70,12 +70,19 @@ int prune_late_quiet(int eval, int a, int depth, int count) {
 // Depth taken off a quiet move late in the list before its null-window
 // search, from the table by depth and move number, one ply less at
 // principal-variation nodes; the move keeps at least one ply. 0 for none.
-int late_move_reduction(int depth, int new_depth, int count, int was_in_check, int alpha, int beta) {
+int late_move_reduction(int depth, int new_depth, int count, int was_in_check, int alpha, int beta, u32 move,
+                        int order_score) {
     if (search_profile != PROFILE_MODERN || was_in_check) return 0;
     if (depth < 3 * 256 || count < 3) return 0;
     if (alpha <= -30000 || beta >= 30000) return 0;
     int r = reduction_table[std::min(depth >> 8, 63)][std::min(count, 63)];
     if (beta - alpha > 1) r -= 256;
+    // The move is made: the mover is the side not to move. A counter move
+    // keeps a ply; a move that never cut off, or that hangs the man near the
+    // root, loses one more.
+    const int h = history[side == WHITE ? 1 : 0][move_from(move) & 63][move_to(move) & 63];
+    if (order_score >= COUNTER_MOVE_SCORE) r -= 256;
+    else if (h == 0 || order_score < 0) r += 256;
     r = std::min(r & ~255, new_depth - 256);
     return r > 0 ? r : 0;
 }

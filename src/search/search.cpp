@@ -245,7 +245,7 @@ int search(int alpha, int beta, int depth) {
                 unmake_move();
                 continue;
             }
-            if (const int r = late_move_reduction(depth, new_depth, count, was_in_check, a, beta)) {
+            if (const int r = late_move_reduction(depth, new_depth, count, was_in_check, a, beta, move, order_score)) {
                 set_child_window(my_lo, my_hi);
                 score = -search(-a - 1, -a, new_depth - r);
                 if (score <= a) {

@@ -134,7 +134,8 @@ int null_move_hopeful(int eval, int beta);
 // Whether a quiet move late in the list is skipped at a frontier node.
 int prune_late_quiet(int eval, int a, int depth, int count);
 // Depth taken off a quiet move late in the list before its scout search.
-int late_move_reduction(int depth, int new_depth, int count, int was_in_check, int alpha, int beta);
+int late_move_reduction(int depth, int new_depth, int count, int was_in_check, int alpha, int beta, u32 move,
+                        int order_score);
 // Whether a made move is quiet: no capture, promotion or check, no extension,
 // and ordered below the killers.
 int quiet_late_move(u32 move, int order_score, int extension);

@@ -103,32 +103,53 @@ TEST_F(SearchTest, PassedOverQuietMovesLoseHistoryOnlyInTheModernProfile) {
 // root's first moves, with few plies left or a mate score in the window; in
 // the modern profile they grow with depth and move number, are a ply smaller
 // at principal-variation nodes, and always leave the move at least a ply.
+// A move's own record moves it a ply: a counter move is reduced one less, a
+// move without history or that hangs its man one more. The move is made, as
+// in the search: White's g1f3 with Black to move.
 TEST_F(SearchTest, LateMoveReductionsGrowWithDepthAndMoveNumber) {
+    set_position(START);
+    clear_memory();
+    const u32 nf3 = root_move("g1f3");
+    ASSERT_TRUE(make_move(nf3));
+    history[0][move_from(nf3)][move_to(nf3)] = 100;
+    auto lmr = [&](int d, int m, int check, int alpha, int beta, int order = 1000) {
+        return late_move_reduction(d * 256, (d - 1) * 256, m, check, alpha, beta, nf3, order);
+    };
     search_profile = PROFILE_CLASSIC;
-    EXPECT_EQ(late_move_reduction(12 * 256, 11 * 256, 30, 0, 0, 1), 0);
+    EXPECT_EQ(lmr(12, 30, 0, 0, 1), 0);
     search_profile = PROFILE_MODERN;
-    EXPECT_EQ(late_move_reduction(12 * 256, 11 * 256, 30, 1, 0, 1), 0);   // in check
-    EXPECT_EQ(late_move_reduction(2 * 256, 1 * 256, 30, 0, 0, 1), 0);     // two plies left
-    EXPECT_EQ(late_move_reduction(12 * 256, 11 * 256, 2, 0, 0, 1), 0);    // second move
-    EXPECT_EQ(late_move_reduction(12 * 256, 11 * 256, 30, 0, 30000, 30001), 0);
-    int previous = 0;
-    for (int d = 3; d <= 40; ++d)
-        for (int m = 3; m <= 60; ++m) {
-            const int scout = late_move_reduction(d * 256, (d - 1) * 256, m, 0, 0, 1);
-            const int at_pv = late_move_reduction(d * 256, (d - 1) * 256, m, 0, 0, 50);
-            ASSERT_GE(scout, 256) << d << " " << m;
-            ASSERT_LE(scout, (d - 2) * 256) << d << " " << m;
-            ASSERT_EQ(scout % 256, 0);
-            ASSERT_LE(at_pv, scout);
-            if (m > 3) {
-                ASSERT_GE(scout, previous) << d << " " << m;
+    EXPECT_EQ(lmr(12, 30, 1, 0, 1), 0);  // in check
+    EXPECT_EQ(lmr(2, 30, 0, 0, 1), 0);   // two plies left
+    EXPECT_EQ(lmr(12, 2, 0, 0, 1), 0);   // second move
+    EXPECT_EQ(lmr(12, 30, 0, 30000, 30001), 0);
+    for (int with_history : {1, 0}) {
+        history[0][move_from(nf3)][move_to(nf3)] = with_history ? 100 : 0;
+        int previous = 0;
+        for (int d = 3; d <= 40; ++d)
+            for (int m = 3; m <= 60; ++m) {
+                const int scout = lmr(d, m, 0, 0, 1);
+                const int at_pv = lmr(d, m, 0, 0, 50);
+                ASSERT_GE(scout, 256) << d << " " << m;
+                ASSERT_LE(scout, (d - 2) * 256) << d << " " << m;
+                ASSERT_EQ(scout % 256, 0);
+                ASSERT_LE(at_pv, scout);
+                if (m > 3) {
+                    ASSERT_GE(scout, previous) << d << " " << m;
+                }
+                if (d > 3) {
+                    ASSERT_GE(scout, lmr(d - 1, m, 0, 0, 1));
+                }
+                previous = scout;
             }
-            if (d > 3) {
-                ASSERT_GE(scout, late_move_reduction((d - 1) * 256, (d - 2) * 256, m, 0, 0, 1));
-            }
-            previous = scout;
-        }
-    EXPECT_GE(late_move_reduction(20 * 256, 19 * 256, 40, 0, 0, 1), 4 * 256);
+    }
+    history[0][move_from(nf3)][move_to(nf3)] = 100;
+    const int plain = lmr(20, 40, 0, 0, 1);
+    EXPECT_GE(plain, 4 * 256);
+    EXPECT_EQ(lmr(20, 40, 0, 0, 1, 0x400000 + 1000), plain - 256);  // a counter move
+    EXPECT_EQ(lmr(20, 40, 0, 0, 1, -200), plain + 256);             // hangs the knight
+    history[0][move_from(nf3)][move_to(nf3)] = 0;
+    EXPECT_EQ(lmr(20, 40, 0, 0, 1), plain + 256);  // never cut off
+    unmake_move();
 }
 
 // Which moves the modern profile may reduce or prune: quiet moves, including
