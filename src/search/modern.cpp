@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "search/search.h"
+#include "shell/settings.h"
 
 // Deepest remaining depth, in whole plies, at which frontier pruning applies.
 constexpr int FRONTIER_PLIES = 3;
@@ -118,4 +119,18 @@ void order_counter_move() {
 void record_counter_move(u32 move) {
     if (search_profile != PROFILE_MODERN) return;
     if (u32* slot = counter_slot()) *slot = move;
+}
+
+// Modern profile: a scout node with no move from the table is searched one
+// ply shallower instead of ordering its moves by reduced searches; the
+// classic picker's internal iterative deepening stays for every other node.
+int iterative_reduction(int alpha, int beta, int depth, int was_in_check) {
+    if (search_profile != PROFILE_MODERN || was_in_check || hash_move != NOMOVE) return 0;
+    if (beta - alpha != 1 || depth < engine_settings.iidmindepth) return 0;
+    return 256;
+}
+
+// Whether the picker orders a node without a table move by reduced searches.
+int iid_wanted(int alpha, int beta) {
+    return search_profile != PROFILE_MODERN || beta - alpha != 1;
 }

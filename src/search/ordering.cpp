@@ -97,7 +97,7 @@ u32 next_move(int& score, int alpha, int beta, int depth) {
             }
         }
         // 2. Internal iterative deepening
-        if (depth >= engine_settings.iidmindepth) {
+        if (depth >= engine_settings.iidmindepth && iid_wanted(alpha, beta)) {
             first_line = 0;
             const int d1 = std::min(depth / 2, depth - 512);
             if (d1 >= engine_settings.iidmindepth) {

@@ -193,6 +193,8 @@ int search(int alpha, int beta, int depth) {
     }
     if (threat) e = 192;
 
+    depth -= iterative_reduction(alpha, beta, depth, was_in_check);
+
     // 10. Moves
     generate_moves();
     refutation_move = NOMOVE;

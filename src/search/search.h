@@ -141,6 +141,8 @@ int late_move_reduction(int depth, int new_depth, int count, int was_in_check, i
 int quiet_late_move(u32 move, int order_score, int extension);
 // Counter moves: the quiet move that refuted the opponent's last move is
 // ordered just below the killers; a quiet cutoff move is recorded.
+int iterative_reduction(int alpha, int beta, int depth, int was_in_check);
+int iid_wanted(int alpha, int beta);
 void order_counter_move();
 void record_counter_move(u32 move);
 
