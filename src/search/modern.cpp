@@ -1,8 +1,9 @@
 // The steps that the modern search profile adds to the classic tree: no null
 // move where the static score is below beta, futility and late move pruning at
-// frontier nodes, late-move reductions that grow with depth and move number,
-// and counter moves in the order. In the classic profile every test here
-// answers "no", so the classic search runs exactly as before.
+// frontier nodes, late-move reductions that grow with depth and move number
+// and follow each move's record, counter moves in the order, and scout nodes
+// without a table move searched a ply shallower. In the classic profile every
+// test here answers "no", so the classic search runs exactly as before.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -79,8 +80,8 @@ int late_move_reduction(int depth, int new_depth, int count, int was_in_check, i
     int r = reduction_table[std::min(depth >> 8, 63)][std::min(count, 63)];
     if (beta - alpha > 1) r -= 256;
     // The move is made: the mover is the side not to move. A counter move
-    // keeps a ply; a move that never cut off, or that hangs the man near the
-    // root, loses one more.
+    // keeps a ply; a move that never cut off, or one near the root that loses
+    // material by the static exchange (a negative order score), one more.
     const int h = history[side == WHITE ? 1 : 0][move_from(move) & 63][move_to(move) & 63];
     if (order_score >= COUNTER_MOVE_SCORE) r -= 256;
     else if (h == 0 || order_score < 0) r += 256;
@@ -122,8 +123,9 @@ void record_counter_move(u32 move) {
 }
 
 // Modern profile: a scout node with no move from the table is searched one
-// ply shallower instead of ordering its moves by reduced searches; the
-// classic picker's internal iterative deepening stays for every other node.
+// ply shallower instead of ordering its moves by reduced searches (the
+// picker skips internal iterative deepening at every modern scout node; in
+// check the evasions keep their depth and their order).
 int iterative_reduction(int alpha, int beta, int depth, int was_in_check) {
     if (search_profile != PROFILE_MODERN || was_in_check || hash_move != NOMOVE) return 0;
     if (beta - alpha != 1 || depth < engine_settings.iidmindepth) return 0;

@@ -48,9 +48,11 @@ const std::set<std::string> NOT_AT_NOMINAL_DEPTH = {
     "8/1B6/8/5p2/8/8/5Qrq/1K1R2bk w - -",
 };
 
-// Mates up to the given length, each searched to 2 * N + 1 + extra plies (the
-// search stops by itself once the mate lies within the iteration depth).
-static void check_mates(int longest, int extra = 0, const std::set<std::string>& skipped = NOT_AT_NOMINAL_DEPTH) {
+// Mates up to the given length, each searched to 2 * N + 1 + extra plies, two
+// more for those listed as deeper (the search stops by itself once the mate
+// lies within the iteration depth).
+static void check_mates(int longest, int extra = 0, const std::set<std::string>& skipped = NOT_AT_NOMINAL_DEPTH,
+                        const std::set<std::string>& deeper = {}) {
     const std::vector<MateRow> rows = read_mates();
     ASSERT_EQ(rows.size(), 50u);
     int checked = 0;
@@ -58,7 +60,7 @@ static void check_mates(int longest, int extra = 0, const std::set<std::string>&
         if (r.moves > longest || skipped.count(r.fen)) continue;
         ++checked;
         set_position(r.fen.c_str());
-        think_to_depth(2 * r.moves + 1 + extra);
+        think_to_depth(2 * r.moves + 1 + extra + (deeper.count(r.fen) ? 2 : 0));
         const int score = previous_score;
         EXPECT_GT(score, 30000) << r.fen;
         if (score <= 30000) continue;
@@ -91,17 +93,24 @@ TEST_F(SearchTest, FindsShortMates) {
 #endif
 }
 
-// The modern profile finds the same mates with the same distances, two of
+// Mates behind a quiet move that the modern profile reduces twice over: found
+// with the same distance, but only four plies beyond the nominal depth.
+const std::set<std::string> DEEPER_IN_MODERN = {
+    "5n2/KR2p3/2pp4/k2p4/P7/pPpN2Bb/5pp1/5rq1 w - -",  // mate in three behind Be5
+};
+
+// The modern profile finds the same mates with the same distances, some of
 // them (a mate in two behind a quiet knight move, a mate in three behind a
 // quiet bishop move) only beyond the nominal depth: a reduced or pruned quiet
-// move hides the mate at first, so two plies more are allowed.
+// move hides the mate at first, so two plies more are allowed, four for the
+// list above.
 TEST_F(SearchTest, FindsShortMatesWithTheModernProfile) {
     SKIP_UNDER_TSAN();
     search_profile = PROFILE_MODERN;
 #if defined(__SANITIZE_ADDRESS__)
-    check_mates(2, 2);
+    check_mates(2, 2, NOT_AT_NOMINAL_DEPTH, DEEPER_IN_MODERN);
 #else
-    check_mates(3, 2);
+    check_mates(3, 2, NOT_AT_NOMINAL_DEPTH, DEEPER_IN_MODERN);
 #endif
 }
 

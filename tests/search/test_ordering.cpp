@@ -104,7 +104,7 @@ TEST_F(SearchTest, PassedOverQuietMovesLoseHistoryOnlyInTheModernProfile) {
 // the modern profile they grow with depth and move number, are a ply smaller
 // at principal-variation nodes, and always leave the move at least a ply.
 // A move's own record moves it a ply: a counter move is reduced one less, a
-// move without history or that hangs its man one more. The move is made, as
+// move without history or that loses material one more. The move is made, as
 // in the search: White's g1f3 with Black to move.
 TEST_F(SearchTest, LateMoveReductionsGrowWithDepthAndMoveNumber) {
     set_position(START);
@@ -146,7 +146,7 @@ TEST_F(SearchTest, LateMoveReductionsGrowWithDepthAndMoveNumber) {
     const int plain = lmr(20, 40, 0, 0, 1);
     EXPECT_GE(plain, 4 * 256);
     EXPECT_EQ(lmr(20, 40, 0, 0, 1, 0x400000 + 1000), plain - 256);  // a counter move
-    EXPECT_EQ(lmr(20, 40, 0, 0, 1, -200), plain + 256);             // hangs the knight
+    EXPECT_EQ(lmr(20, 40, 0, 0, 1, -200), plain + 256);             // loses the knight
     history[0][move_from(nf3)][move_to(nf3)] = 0;
     EXPECT_EQ(lmr(20, 40, 0, 0, 1), plain + 256);  // never cut off
     unmake_move();
@@ -175,4 +175,36 @@ TEST_F(SearchTest, KillersChecksAndCapturesAreNeverLateQuietMoves) {
         unmake_move();
     }
     clear_memory();
+}
+
+// A scout node without a table move: the modern profile searches it a ply
+// shallower (not in check, where the few evasions keep their depth) and
+// leaves its moves to the plain order; principal-variation nodes and the
+// classic profile keep internal iterative deepening.
+TEST_F(SearchTest, ModernScoutNodesWithoutATableMoveAreSearchedAPlyShallower) {
+    set_position(START);
+    const int deep = engine_settings.iidmindepth;
+    struct Case {
+        int profile, alpha, beta, depth, check;
+        u32 table_move;
+        int reduction, iid;
+    } cases[] = {
+        {PROFILE_MODERN, 0, 1, deep, 0, NOMOVE, 256, 0},
+        {PROFILE_MODERN, 0, 1, deep + 2048, 0, NOMOVE, 256, 0},
+        {PROFILE_MODERN, 0, 1, deep - 256, 0, NOMOVE, 0, 0},
+        {PROFILE_MODERN, 0, 50, deep, 0, NOMOVE, 0, 1},
+        {PROFILE_MODERN, 0, 1, deep, 1, NOMOVE, 0, 0},
+        {PROFILE_MODERN, 0, 1, deep, 0, root_move("e2e4"), 0, 0},
+        {PROFILE_CLASSIC, 0, 1, deep, 0, NOMOVE, 0, 1},
+        {PROFILE_CLASSIC, 0, 50, deep, 0, NOMOVE, 0, 1},
+    };
+    for (const Case& c : cases) {
+        search_profile = c.profile;
+        hash_move = c.table_move;
+        EXPECT_EQ(iterative_reduction(c.alpha, c.beta, c.depth, c.check), c.reduction)
+            << c.profile << " " << c.beta << " " << c.depth << " " << c.check;
+        EXPECT_EQ(iid_wanted(c.alpha, c.beta), c.iid) << c.profile << " " << c.beta;
+    }
+    hash_move = NOMOVE;
+    search_profile = PROFILE_CLASSIC;
 }
