@@ -79,9 +79,10 @@ int late_move_reduction(int depth, int new_depth, int count, int was_in_check, i
     if (alpha <= -30000 || beta >= 30000) return 0;
     int r = reduction_table[std::min(depth >> 8, 63)][std::min(count, 63)];
     if (beta - alpha > 1) r -= 256;
-    // The move is made: the mover is the side not to move. A counter move
-    // keeps a ply; a move that never cut off, or one near the root that loses
-    // material by the static exchange (a negative order score), one more.
+    // The move is made: the mover is the side not to move. A move ordered at
+    // or above the counter moves (a counter move or castling) is reduced a
+    // ply less; a move that never cut off, or one near the root that loses
+    // material by the static exchange (a negative order score), a ply more.
     const int h = history[side == WHITE ? 1 : 0][move_from(move) & 63][move_to(move) & 63];
     if (order_score >= COUNTER_MOVE_SCORE) r -= 256;
     else if (h == 0 || order_score < 0) r += 256;

@@ -139,10 +139,12 @@ int late_move_reduction(int depth, int new_depth, int count, int was_in_check, i
 // Whether a made move is quiet: no capture, promotion or check, no extension,
 // and ordered below the killers.
 int quiet_late_move(u32 move, int order_score, int extension);
-// Counter moves: the quiet move that refuted the opponent's last move is
-// ordered just below the killers; a quiet cutoff move is recorded.
+// Depth taken off a modern scout node without a table move, and whether the
+// picker orders a node without one by internal iterative deepening.
 int iterative_reduction(int alpha, int beta, int depth, int was_in_check);
 int iid_wanted(int alpha, int beta);
+// Counter moves: the quiet move that refuted the opponent's last move is
+// ordered just below the killers; a quiet cutoff move is recorded.
 void order_counter_move();
 void record_counter_move(u32 move);
 
