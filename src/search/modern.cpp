@@ -83,9 +83,8 @@ int late_move_reduction(int depth, int new_depth, int count, int was_in_check, i
     // or above the counter moves (a counter move or castling) is reduced a
     // ply less; a move that never cut off, or one near the root that loses
     // material by the static exchange (a negative order score), a ply more.
-    const int h = history[side == WHITE ? 1 : 0][move_from(move) & 63][move_to(move) & 63];
     if (order_score >= COUNTER_MOVE_SCORE) r -= 256;
-    else if (h == 0 || order_score < 0) r += 256;
+    else if (order_score < 0 || history_entry(side == WHITE ? 1 : 0, move) == 0) r += 256;
     r = std::min(r & ~255, new_depth - 256);
     return r > 0 ? r : 0;
 }
@@ -123,17 +122,21 @@ void record_counter_move(u32 move) {
     if (u32* slot = counter_slot()) *slot = move;
 }
 
+// Whether the node is a null-window node of the modern profile.
+static bool modern_scout(int alpha, int beta) {
+    return search_profile == PROFILE_MODERN && beta - alpha == 1;
+}
+
 // Modern profile: a scout node with no move from the table is searched one
 // ply shallower instead of ordering its moves by reduced searches (the
 // picker skips internal iterative deepening at every modern scout node; in
 // check the evasions keep their depth and their order).
 int iterative_reduction(int alpha, int beta, int depth, int was_in_check) {
-    if (search_profile != PROFILE_MODERN || was_in_check || hash_move != NOMOVE) return 0;
-    if (beta - alpha != 1 || depth < engine_settings.iidmindepth) return 0;
-    return 256;
+    if (!modern_scout(alpha, beta) || was_in_check || hash_move != NOMOVE) return 0;
+    return depth >= engine_settings.iidmindepth ? 256 : 0;
 }
 
 // Whether the picker orders a node without a table move by reduced searches.
 int iid_wanted(int alpha, int beta) {
-    return search_profile != PROFILE_MODERN || beta - alpha != 1;
+    return !modern_scout(alpha, beta);
 }

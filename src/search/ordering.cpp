@@ -137,7 +137,7 @@ u32 next_move(int& score, int alpha, int beta, int depth) {
 
 // History counter of a move for the side to move.
 static int& history_of(u32 move) {
-    return history[side == WHITE ? 0 : 1][move_from(move) & 63][move_to(move) & 63];
+    return history_entry(side == WHITE ? 0 : 1, move);
 }
 
 // Halves one colour's history table once a counter grows past the limit.

@@ -33,7 +33,7 @@ static void order_root_moves(int p) {
     int hmax = 0, hmin = 524288;
     for (int i = first; i < last; ++i) {
         const u32 m = move_stack[i].move;
-        const int h = history[c][move_from(m) & 63][move_to(m) & 63];
+        const int h = history_entry(c, m);
         hmax = std::max(hmax, h);
         if (!(move_flags(m) & F_CAPTURE)) hmin = std::min(hmin, h);
     }
@@ -44,7 +44,7 @@ static void order_root_moves(int p) {
     for (int i = first; i < last; ++i) {
         const u32 m = move_stack[i].move;
         const RootMoveRecord& r = root_records[i - first];
-        const int h = history[c][move_from(m) & 63][move_to(m) & 63];
+        const int h = history_entry(c, m);
         long long bonus = 60LL * r.nodes / (most + 1) + 10LL * (h - hmin) / hspan;
         if (move_flags(m) & F_PAWN) bonus += 1;
         if (move_flags(m) & (F_CAPTURE | F_PROMO)) {

@@ -13,6 +13,8 @@ constexpr int MATE = 32767;
 inline u32 killer1[MAXPLY]{}, killer2[MAXPLY]{};
 inline int mate_killer1[MAXPLY]{}, mate_killer2[MAXPLY]{};
 inline int history[2][64][64]{};
+// History counter of a move for colour c (0 White, 1 Black).
+inline int& history_entry(int c, u32 move) { return history[c][move_from(move) & 63][move_to(move) & 63]; }
 // Modern profile: the quiet move that last refuted each move, by the colour
 // that answers and the from and to squares of the move answered.
 inline u32 counter_move[2][64][64]{};
