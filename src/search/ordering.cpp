@@ -22,23 +22,33 @@ static MoveEntry take_entry(int i) {
     return e;
 }
 
-// Sorts the current list by descending score, the hash move (if present) first.
-void sort_with_hash_move_first() {
-    const int first = first_move[ply], last = first_move[ply + 1];
-    int start = first;
+// Brings the hash move (if listed) to the front of the current list; returns
+// where the part ordered by score begins.
+int hash_move_to_front() {
+    const int first = first_move[ply];
     if (hash_move) {
         const int i = find_in_list(hash_move);
         if (i >= 0) {
             std::swap(move_stack[first], move_stack[i]);
-            ++start;
+            return first + 1;
         }
     }
-    for (int i = start; i < last; ++i) {
-        int top = i;
-        for (int j = i + 1; j < last; ++j)
-            if (move_stack[j].score > move_stack[top].score) top = j;
-        std::swap(move_stack[i], move_stack[top]);
-    }
+    return first;
+}
+
+// One step of the selection sort: the best-scored entry from i on (the first
+// of equals) changes places with entry i.
+void select_best(int i) {
+    const int last = first_move[ply + 1];
+    int top = i;
+    for (int j = i + 1; j < last; ++j)
+        if (move_stack[j].score > move_stack[top].score) top = j;
+    std::swap(move_stack[i], move_stack[top]);
+}
+
+// Sorts the current list by descending score, the hash move (if present) first.
+void sort_with_hash_move_first() {
+    for (int i = hash_move_to_front(); i < first_move[ply + 1]; ++i) select_best(i);
 }
 
 // Brings entry i to the front of the current list by neighbour swaps.

@@ -206,12 +206,13 @@ int quiesce(int alpha, int beta) {
         generate_qsearch_moves();
     }
 
-    // 12. Ordering
-    sort_with_hash_move_first();
+    // 12. Ordering: the hash move first, the rest by score as they are tried
+    const int sorted_from = hash_move_to_front();
 
     // 13. Moves
     int legal = 0;
     for (int i = first_move[ply]; i < first_move[ply + 1]; ++i) {
+        if (i >= sorted_from) select_best(i);
         const u32 move = move_stack[i].move;
         const int order = move_stack[i].score;
         if (!checked && order < -10 && order + stand_pat + 300 < alpha) {

@@ -122,6 +122,11 @@ u32 next_move(int& score, int alpha, int beta, int depth);
 int find_in_list(u32 move);
 // Sorts the current ply's list by descending score, the hash move (if listed) first.
 void sort_with_hash_move_first();
+// The same sort a step at a time, for lists often cut off after a move or two:
+// the hash move to the front (returns where the sorted part begins), then
+// each entry from there on chosen just before it is tried.
+int hash_move_to_front();
+void select_best(int i);
 u32 iid_order(int alpha, int beta, int depth, int& score);
 void update_history_and_killers(u32 move, int score, int depth);
 void add_root_history(u32 move, int p);
