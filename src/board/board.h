@@ -257,3 +257,12 @@ u64 perft_divide(int depth, bool walk = false);
 // ordinary ones; valid when legal_count_applies().
 int count_legal_moves();
 int legal_count_applies();
+
+// ---------------------------------------------------------------------------
+// Quiet moves tested unplayed (quiet_moves.cpp)
+// ---------------------------------------------------------------------------
+// For a generated move of the side to move with no capture, en passant,
+// promotion or castling, while the side to move is not in check: whether
+// make_move accepts it, and whether it leaves the enemy king in check.
+int quiet_move_legal(u32 move);
+int quiet_move_checks(u32 move);

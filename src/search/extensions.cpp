@@ -33,17 +33,27 @@ static u64 front_span(int sq, int colour) {
     return files & rows;
 }
 
-// Extension for a pawn (just moved, opponent to move) that is passed on arrival.
-int passed_pawn_extension(u32 move) {
-    const int to = move_to(move);
-    const int mover = -side;
-    if (board[to] != PAWN * mover) return 0;
+// Extension for a pawn of colour `mover` that is passed on arriving at `to`.
+static int passed_pawn_arrival(int to, int mover) {
     const u64 enemy_pawns = mover == WHITE ? Blackpawns : Whitepawns;
     if (front_span(to, mover) & enemy_pawns) return 0;
     const int rank = mover == WHITE ? 8 - row_of(to) : row_of(to) + 1;
     if (rank < 4 || rank > 7) return 0;
     const int phase = king_phase[mover == WHITE ? 0 : 1];
     return PASSED_PAWN_EXTENSION[phase & 3][7 - rank];
+}
+
+// Extension for a pawn (just moved, opponent to move) that is passed on arrival.
+int passed_pawn_extension(u32 move) {
+    const int to = move_to(move);
+    if (board[to] != PAWN * -side) return 0;
+    return passed_pawn_arrival(to, -side);
+}
+
+// The same before the pawn move of the side to move is made: a quiet move
+// changes neither the enemy pawns nor the phase.
+int passed_pawn_extension_unmade(u32 move) {
+    return passed_pawn_arrival(move_to(move), side);
 }
 
 // Reduced extension of a root move (already made): checks and passed pawns.

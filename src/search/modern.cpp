@@ -1,6 +1,7 @@
 // The steps that the modern search profile adds to the classic tree: no null
 // move where the static score is below beta, futility and late move pruning at
-// frontier nodes, late-move reductions that grow with depth and move number
+// frontier nodes (a quiet move is tested before it is made, so that a pruned
+// move is never played), late-move reductions that grow with depth and move number
 // and follow each move's record, counter moves in the order, and scout nodes
 // without a table move searched a ply shallower. In the classic profile every
 // test here answers "no", so the classic search runs exactly as before.
@@ -94,6 +95,25 @@ int late_move_reduction(int depth, int new_depth, int count, int was_in_check, i
 int quiet_late_move(u32 move, int order_score, int extension) {
     return !(move_flags(move) & (F_CAPTURE | F_EP | F_PROMO)) && !in_check && extension == 0 &&
            order_score < KILLER_BAND;
+}
+
+// Whether the picker may hand quiet moves over unmade: a frontier node with a
+// static score, whose moves get no extension from the node itself (the
+// search asks only when the next quiet move would be pruned).
+int frontier_defers(int eval, int depth, int e) {
+    return eval != -MATE && e == 0 && (depth >> 8) <= FRONTIER_PLIES;
+}
+
+// Only a move that quiet_late_move would call quiet once made may wait: its
+// extension is zero because the node's base is zero, it gives no check and,
+// for a pawn, it is not passed on arrival.
+int frontier_unmade(u32 move, int order_score) {
+    const u32 flags = move_flags(move);
+    if ((flags & (F_CAPTURE | F_EP | F_PROMO | F_CASTLE)) || order_score >= KILLER_BAND) return 0;
+    if (!quiet_move_legal(move)) return -1;
+    if (quiet_move_checks(move)) return 0;
+    if ((flags & F_PAWN) && passed_pawn_extension_unmade(move)) return 0;
+    return 1;
 }
 
 // The slot of the move that led to this node, or null after a null move or

@@ -93,8 +93,10 @@ u32 iid_order(int alpha, int beta, int depth, int& score) {
     return move_stack[first_move[ply]].move;
 }
 
-// Next move of the node, already made on the board; 0 when none is left.
-u32 next_move(int& score, int alpha, int beta, int depth) {
+// Next move of the node, already made on the board unless deferred (see the
+// header); 0 when none is left.
+u32 next_move(int& score, int alpha, int beta, int depth, bool defer, bool& made) {
+    made = true;
     if (!picker_started[ply]) {
         picker_started[ply] = 1;
         // 1. Hash move
@@ -140,6 +142,14 @@ u32 next_move(int& score, int alpha, int beta, int depth) {
         if (top < 0) top = first_move[ply];
         const MoveEntry e = take_entry(top);
         score = e.score;
+        if (defer) {
+            const int wait = frontier_unmade(e.move, e.score);
+            if (wait < 0) continue;
+            if (wait > 0) {
+                made = false;
+                return e.move;
+            }
+        }
         if (make_move(e.move)) return e.move;
     }
     return NOMOVE;

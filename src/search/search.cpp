@@ -227,15 +227,28 @@ int search(int alpha, int beta, int depth) {
     int count = 0, order_score = 0;
     u32 quiets[64];  // quiet moves tried here, for the modern profile's history
     int quiet_count = 0;
+    const bool frontier = frontier_defers(static_eval, depth, e);
     for (;;) {
         // the picker's reduced searches see this node's recapture window
         recapture_lo = my_lo;
         recapture_hi = my_hi;
-        const u32 move = next_move(order_score, alpha, beta, depth);
+        // Modern profile: when the next quiet move would be pruned, the
+        // picker tests it first and hands it over unmade.
+        const bool defer = frontier && count > 0 && prune_late_quiet(static_eval, a, depth, count + 1);
+        bool made = true;
+        const u32 move = next_move(order_score, alpha, beta, depth, defer, made);
         if (move == NOMOVE) break;
         ++count;
         const bool quiet = !(move_flags(move) & (F_CAPTURE | F_EP | F_PROMO));
         if (quiet && quiet_count < 64 && search_profile == PROFILE_MODERN) quiets[quiet_count++] = move;
+        // A move left unmade is pruned exactly as it would be once made.
+        if (!made) {
+            if (count > 1 && prune_late_quiet(static_eval, a, depth, count)) {
+                if (best < a) best = a;
+                continue;
+            }
+            make_move(move);  // legal: the picker has tested it
+        }
         const int x = move_extension(depth, e, move, order_score, my_lo, my_hi);
         const int new_depth = depth - 256 + x;
         int score;

@@ -117,7 +117,9 @@ void add_qsearch_promotion(int from, int to, u32 flags);
 inline int no_exchange_filter = 0;
 
 // Move picker, internal iterative deepening, history and killers.
-u32 next_move(int& score, int alpha, int beta, int depth);
+// With `defer` set, a move that frontier_unmade lets wait comes back unmade
+// (`made` cleared) so that the caller can prune it without playing it.
+u32 next_move(int& score, int alpha, int beta, int depth, bool defer, bool& made);
 // Index of a move in the current ply's list, or -1.
 int find_in_list(u32 move);
 // Sorts the current ply's list by descending score, the hash move (if listed) first.
@@ -146,6 +148,13 @@ int late_move_reduction(int depth, int new_depth, int count, int was_in_check, i
 // Whether a made move is quiet: no capture, promotion or check, no extension,
 // and ordered below the killers.
 int quiet_late_move(u32 move, int order_score, int extension);
+// Whether the picker may hand over quiet moves unmade: a frontier node with
+// a static score and no extension for its moves.
+int frontier_defers(int eval, int depth, int e);
+// What the picker does at such a node with a move before making it: 1 lets
+// it wait unmade (legal, quiet, no check, no extension, below the killers),
+// -1 drops it (illegal), 0 makes it as usual.
+int frontier_unmade(u32 move, int order_score);
 // Depth taken off a modern scout node without a table move, and whether the
 // picker orders a node without one by internal iterative deepening.
 int iterative_reduction(int alpha, int beta, int depth, int was_in_check);
@@ -160,4 +169,6 @@ void set_child_window(int lo, int hi);
 int move_extension(int depth, int e, u32 move, int score, int lo, int hi);
 int root_extension(u32 move);
 int passed_pawn_extension(u32 move);
+// The same for a pawn move of the side to move that is not yet made.
+int passed_pawn_extension_unmade(u32 move);
 int etc_scan(int alpha, int beta, int depth, int e);

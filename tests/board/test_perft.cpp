@@ -177,3 +177,53 @@ TEST(PerftReference, WalkMatchesReference) {
     }
     EXPECT_GT(checked, 100);
 }
+
+namespace {
+
+// Compares the unplayed answers for every quiet move with make_move's at
+// every node not in check down to `depth` plies; counts the moves compared.
+int compare_quiet_moves(int depth, const std::string& name) {
+    generate_moves();
+    const int end = first_move[ply + 1];
+    int compared = 0;
+    for (int i = first_move[ply]; i < end; i++) {
+        const u32 m = move_stack[i].move;
+        const bool quiet = !(move_flags(m) & (F_CAPTURE | F_EP | F_PROMO | F_CASTLE));
+        int legal = -1, checks = -1;
+        if (quiet && !in_check) {
+            legal = quiet_move_legal(m);
+            checks = quiet_move_checks(m);
+            compared++;
+        }
+        if (!make_move(m)) {
+            EXPECT_NE(legal, 1) << name << ": " << move_to_text(m) << " is illegal";
+            continue;
+        }
+        if (legal >= 0) {
+            EXPECT_EQ(legal, 1) << name << ": " << move_to_text(m) << " is legal";
+            EXPECT_EQ(checks, in_check) << name << ": check by " << move_to_text(m) << " at " << board_to_fen();
+        }
+        if (depth > 1) compared += compare_quiet_moves(depth - 1, name);
+        unmake_move();
+    }
+    return compared;
+}
+
+}  // namespace
+
+// Legality and check of quiet moves told without playing them agree with
+// make_move at each reference position and at every position up to two
+// moves below it (pins, discovered checks, king steps, pawn checks, Fischer
+// Random set-ups).
+TEST(PerftReference, QuietMovesTestedUnplayed) {
+    std::map<std::string, std::string> fens;
+    for (const PerftRow& r : read_rows("perft.tsv")) fens[r.name] = r.fen;
+    std::vector<PerftRow> frc = read_rows("perft960.tsv");
+    for (size_t i = 0; i < frc.size(); i += 97) fens[frc[i].name] = frc[i].fen;
+    int compared = 0;
+    for (const auto& [name, fen] : fens) {
+        must_setboard(fen.c_str());
+        compared += compare_quiet_moves(3, name);
+    }
+    EXPECT_GT(compared, 1000000);
+}

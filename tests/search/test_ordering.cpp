@@ -70,12 +70,41 @@ TEST_F(SearchTest, PickerSkipsAHashMoveNotInTheList) {
     hash_move = make_move_word(E1, E8, 0, 0);  // a collision: no such move here
     int score = 0;
     int count = 0;
-    while (u32 m = next_move(score, -40000, 40000, 256)) {
+    bool made = true;
+    while (u32 m = next_move(score, -40000, 40000, 256, false, made)) {
         ++count;
         unmake_move();
         EXPECT_NE(m, make_move_word(E1, E8, 0, 0));
     }
     EXPECT_EQ(count, 20);
+}
+
+// With deferral the picker still hands over every legal move once and no
+// illegal one; the moves it leaves unmade are quiet and give no check. Here
+// the knight is pinned, the rook and the pawn can check and king-side
+// castling is barred by the black rook.
+TEST_F(SearchTest, PickerDefersOnlyLegalQuietMovesWithoutCheck) {
+    set_position("4k3/8/3P4/8/1b4r1/8/3N4/4K2R w K - 0 1");
+    clear_memory();
+    picker_started[0] = 0;
+    hash_move = NOMOVE;
+    int score = 0, made_count = 0, unmade_count = 0;
+    bool made = true;
+    while (u32 m = next_move(score, -40000, 40000, 256, true, made)) {
+        if (made) {
+            ++made_count;
+            unmake_move();
+            continue;
+        }
+        ++unmade_count;
+        EXPECT_FALSE(move_flags(m) & (F_CAPTURE | F_EP | F_PROMO | F_CASTLE)) << move_to_text(m);
+        ASSERT_TRUE(make_move(m)) << move_to_text(m);
+        EXPECT_FALSE(in_check) << move_to_text(m);
+        unmake_move();
+    }
+    EXPECT_EQ(made_count + unmade_count, count_legal_moves());
+    EXPECT_GT(unmade_count, 5);
+    EXPECT_GT(made_count, 0);
 }
 
 // Modern profile: the quiet moves passed over before a quiet cutoff lose the
