@@ -241,13 +241,11 @@ int search(int alpha, int beta, int depth) {
         ++count;
         const bool quiet = !(move_flags(move) & (F_CAPTURE | F_EP | F_PROMO));
         if (quiet && quiet_count < 64 && search_profile == PROFILE_MODERN) quiets[quiet_count++] = move;
-        // A move left unmade is pruned exactly as it would be once made.
+        // The picker leaves a move unmade only when asked above, that is
+        // when it is pruned exactly as it would be once made.
         if (!made) {
-            if (count > 1 && prune_late_quiet(static_eval, a, depth, count)) {
-                if (best < a) best = a;
-                continue;
-            }
-            make_move(move);  // legal: the picker has tested it
+            if (best < a) best = a;
+            continue;
         }
         const int x = move_extension(depth, e, move, order_score, my_lo, my_hi);
         const int new_depth = depth - 256 + x;

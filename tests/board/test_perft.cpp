@@ -115,6 +115,15 @@ TEST(PerftReference, PositionUnchanged) {
 
 namespace {
 
+// Every standard reference position by name, and every 97th Fischer Random one.
+std::map<std::string, std::string> reference_positions() {
+    std::map<std::string, std::string> fens;
+    for (const PerftRow& r : read_rows("perft.tsv")) fens[r.name] = r.fen;
+    std::vector<PerftRow> frc = read_rows("perft960.tsv");
+    for (size_t i = 0; i < frc.size(); i += 97) fens[frc[i].name] = frc[i].fen;
+    return fens;
+}
+
 // Moves of the current position that make_move accepts.
 int made_move_count() {
     generate_moves();
@@ -152,12 +161,8 @@ int compare_counts(int depth, const std::string& name) {
 // in every position two plies below each reference position (checks, pins,
 // en passant, promotions, castling of both kinds).
 TEST(PerftReference, BulkCountEqualsMadeMoves) {
-    std::map<std::string, std::string> fens;
-    for (const PerftRow& r : read_rows("perft.tsv")) fens[r.name] = r.fen;
-    std::vector<PerftRow> frc = read_rows("perft960.tsv");
-    for (size_t i = 0; i < frc.size(); i += 97) fens[frc[i].name] = frc[i].fen;
     int compared = 0;
-    for (const auto& [name, fen] : fens) {
+    for (const auto& [name, fen] : reference_positions()) {
         must_setboard(fen.c_str());
         if (!legal_count_applies()) continue;
         compared += compare_counts(2, name);
@@ -216,12 +221,8 @@ int compare_quiet_moves(int depth, const std::string& name) {
 // moves below it (pins, discovered checks, king steps, pawn checks, Fischer
 // Random set-ups).
 TEST(PerftReference, QuietMovesTestedUnplayed) {
-    std::map<std::string, std::string> fens;
-    for (const PerftRow& r : read_rows("perft.tsv")) fens[r.name] = r.fen;
-    std::vector<PerftRow> frc = read_rows("perft960.tsv");
-    for (size_t i = 0; i < frc.size(); i += 97) fens[frc[i].name] = frc[i].fen;
     int compared = 0;
-    for (const auto& [name, fen] : fens) {
+    for (const auto& [name, fen] : reference_positions()) {
         must_setboard(fen.c_str());
         compared += compare_quiet_moves(3, name);
     }
