@@ -41,16 +41,16 @@ build: deps build/release/Makefile
 	cmake --build build/release -j $(JOBS)
 
 # Starts the fastest build that is safe here (this processor's instruction
-# set; rebuilt when a source changes) in console mode with the shipped setup
-# file and book. Not profile-guided: with g++ here that build searched about
-# 10 % fewer nodes per second than the plain optimised one.
+# set; rebuilt when a source or this file changes) in console mode with the
+# shipped setup file and book. Not profile-guided: with g++ here that build
+# searched about 10 % fewer nodes per second than the plain optimised one.
 # It runs under the name "morvik" in data/, so its log and learning files
 # (morvik.log, morvik.wlp, morvik.blp) land there and survive `make clean`;
 # the release build beside it makes the 3-man tables that data/morvik.ini names.
 run: build build/native/morvik
 	cd data && bash -c 'exec -a morvik ../build/native/morvik morvik'
 
-build/native/morvik: $(ENGINE_SOURCES) | deps
+build/native/morvik: $(ENGINE_SOURCES) Makefile | deps
 	cmake -S . -B build/native -DCMAKE_BUILD_TYPE=Release -DMORVIK_ARCH=native -DMORVIK_PGO=
 	cmake --build build/native -j $(JOBS) --target morvik
 
