@@ -3,11 +3,24 @@
 #include "search/tt.h"
 
 #include <cstdlib>
-#include <new>
+#include <memory>
+#include <type_traits>
 
 #include "board/board.h"
 #include "shell/output.h"
 #include "shell/settings.h"
+#include "shell/table_memory.h"
+
+// The tables live in table_alloc memory: their entries need no destructor.
+static_assert(std::is_trivially_destructible_v<HashEntry> && std::is_trivially_destructible_v<PawnHashEntry>);
+
+// A table of n entries in table memory, each value-initialised, or nullptr.
+template <typename Entry>
+static Entry* new_table(std::uint32_t n) {
+    auto* t = static_cast<Entry*>(table_alloc(std::size_t(n) * sizeof(Entry)));
+    if (t) std::uninitialized_value_construct_n(t, n);
+    return t;
+}
 
 // Prints the message pair of a failed sizing and ends the engine.
 [[noreturn]] static void hash_fatal(const char* text, int minimum) {
@@ -54,8 +67,8 @@ int hash_set_size(int kbytes) {
     std::uint32_t n = hash_entries_for(kbytes, sizeof(HashEntry));
     if (n < 2) n = 2;
     // 3. Release and allocate
-    delete[] hash_table;
-    hash_table = new (std::nothrow) HashEntry[n];
+    table_free(hash_table);
+    hash_table = new_table<HashEntry>(n);
     if (hash_table == nullptr) {
         hash_entries = 0;
         hash_fatal("No hashtables: Memory allocation failed\n", 0);
@@ -79,8 +92,8 @@ int pawn_hash_set_size(int kbytes) {
         hash_fatal("Pawn Evaluation Hashtables require at least %d kbytes\n", PAWN_HASH_MIN_KBYTES);
     }
     std::uint32_t n = hash_entries_for(kbytes, sizeof(PawnHashEntry));
-    delete[] pawn_hash_table;
-    pawn_hash_table = new (std::nothrow) PawnHashEntry[n];
+    table_free(pawn_hash_table);
+    pawn_hash_table = new_table<PawnHashEntry>(n);
     if (pawn_hash_table == nullptr) {
         pawn_hash_entries = 0;
         hash_fatal("No pawnhashtables: Malloc failed\n", 0);
@@ -115,10 +128,10 @@ void hash_new_search() {
 }
 
 void hash_free() {
-    delete[] hash_table;
+    table_free(hash_table);
     hash_table = nullptr;
     hash_entries = 0;
-    delete[] pawn_hash_table;
+    table_free(pawn_hash_table);
     pawn_hash_table = nullptr;
     pawn_hash_entries = 0;
     pawn_entry = &pawn_scratch;

@@ -2,6 +2,7 @@
 // replacement, mate conversion, move keeping and the aged draft.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -60,6 +61,17 @@ TEST(TransTableSize, EntriesAndReportedKbytes) {
     EXPECT_EQ(ptext, "Pawn Evaluation Hashtables set to 9 kbytes\n");
     EXPECT_EQ(pawn_hash_entries, 128u);
     EXPECT_EQ(pawn_hash_mask, 127u);
+}
+
+// A table of 2 Mbytes or more starts on a huge-page boundary, and every slot
+// of a fresh table is empty, whichever memory it came from.
+TEST(TransTableSize, BigTableAlignedAndEmpty) {
+    console_of([] { hash_set_size(4096); });
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(hash_table) % (2u << 20), 0u);
+    for (std::uint32_t i = 0; i < hash_entries; ++i)
+        ASSERT_TRUE(hash_table[i].draft == -1 && hash_table[i].age == 255 && hash_table[i].key_lo == 0) << i;
+    console_of([] { hash_set_size(256); });
+    EXPECT_EQ(hash_entries, 8192u);
 }
 
 // Below the minimum the engine ends with the two messages and status 1.
