@@ -55,6 +55,14 @@ static void learn_header(unsigned char* header) {
     std::memcpy(header, date_string, sizeof date_string);
 }
 
+// Whether a record read from a file is one the engine can have written: a
+// score short of the mate range (mates are never learned) and the depth of an
+// iteration. The other records of a damaged or foreign file are skipped, so
+// that none reaches the search as a score beyond a mate or as a depth limit.
+static bool learn_record_possible(const LearnEntry& e) {
+    return e.score > -30000 && e.score < 30000 && e.depth >= 0 && e.depth <= MAXPLY;
+}
+
 // Reads an open learning file into table t. Only the date string and its
 // NUL are compared; the padding behind them may be anything.
 int learn_read_stream(int t, std::FILE* in, const char* file) {
@@ -70,7 +78,10 @@ int learn_read_stream(int t, std::FILE* in, const char* file) {
     for (;;) {
         // A trailing partial record is not counted by fread and so ignored.
         const std::size_t records = std::fread(block, LEARN_RECORD_SIZE, LEARN_BLOCK_RECORDS, in);
-        for (std::size_t i = 0; i < records; ++i) learn_merge(t, learn_decode(block + i * LEARN_RECORD_SIZE));
+        for (std::size_t i = 0; i < records; ++i) {
+            const LearnEntry e = learn_decode(block + i * LEARN_RECORD_SIZE);
+            if (learn_record_possible(e)) learn_merge(t, e);
+        }
         if (records < std::size_t(LEARN_BLOCK_RECORDS)) return 0;
     }
 }

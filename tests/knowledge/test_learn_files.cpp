@@ -104,6 +104,9 @@ TEST_F(LearnTest, MissingFileIsReportedAndLoadingGoesOn) {
 
 TEST_F(LearnTest, PartialRecordsJunkAndBareHeadersLoadSafely) {
     const auto records = random_records(10, 5);
+    // 70000 records of one key, more than one block's worth, then 9 bytes.
+    std::string same_key;
+    for (int i = 0; i < 70000; ++i) same_key += learn_record_bytes({{~0u, ~0u, ~0u, -1, 1}});
     struct Case {
         std::string bytes;
         long size;
@@ -111,7 +114,12 @@ TEST_F(LearnTest, PartialRecordsJunkAndBareHeadersLoadSafely) {
         {learn_header_bytes() + learn_record_bytes(records) + std::string(15, '\x55'), 10},
         {learn_header_bytes(), 0},
         {learn_header_bytes().substr(0, 20), 0},
-        {learn_header_bytes() + std::string(16 * 70000 + 9, '\xff'), 1},
+        {learn_header_bytes() + same_key + std::string(9, '\xff'), 1},
+        // Scores in the mate range and impossible depths are skipped.
+        {learn_header_bytes() + learn_record_bytes({{1, 2, 3, 30000, 5}, {4, 5, 6, -30000, 5}, {7, 8, 9, -32768, 5},
+                                                    {10, 11, 12, 50, -1}, {13, 14, 15, 50, 65}, {16, 17, 18, 29999, 64},
+                                                    {19, 20, 21, -29999, 0}}),
+         2},
     };
     for (const Case& c : cases) {
         learn_clear();
@@ -127,8 +135,9 @@ TEST_F(LearnTest, PartialRecordsJunkAndBareHeadersLoadSafely) {
     engine_settings.learn_version_check = 0;
     learn_clear();
     EXPECT_EQ(learn_read_file(0, (dir / "junk.wlp").c_str()), 0);
-    EXPECT_GT(learn_size[0], 0);
     EXPECT_LE(learn_size[0], 500);
+    for (const auto& [hi, lo, move, score, depth] : table_contents(0))
+        EXPECT_TRUE(score > -30000 && score < 30000 && depth >= 0 && depth <= 64) << score << " " << depth;
 }
 
 TEST_F(LearnTest, OneBucketStopsGrowingAtItsLargestCapacity) {
