@@ -101,7 +101,7 @@ bench: build
 	tools/bench/run-bench.sh 3
 
 perft-bench: build
-	./build/release/tools/perft/morvik-perft "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -" 5
+	./build/release/tools/perft/morvik-perft "$(KIWIPETE)" 5
 
 eval-bench: build
 	./build/release/tools/evalbench/morvik-evalbench
