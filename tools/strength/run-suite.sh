@@ -91,6 +91,7 @@ run_nodes() {  # $1 = folder, $2 = nodes
     : > results.txt
     while read -r word rest; do
         case $word in
+            end) break ;;  # as the "test" command, which stops there
             title) title=${rest%% *} ;;
             setboard) fen=${rest%$'\r'} ;;
             solution)
