@@ -90,10 +90,11 @@ run_nodes() {  # $1 = folder, $2 = nodes
     while read -r line <&"${ENGINE[0]}"; do [ "$line" = readyok ] && break; done
     : > results.txt
     while read -r word rest; do
+        word=${word%$'\r'} rest=${rest%$'\r'}  # suites saved with CR LF line ends
         case $word in
             end) break ;;  # as the "test" command, which stops there
             title) title=${rest%% *} ;;
-            setboard) fen=${rest%$'\r'} ;;
+            setboard) fen=$rest ;;
             solution)
                 printf 'ucinewgame\nposition fen %s\ngo nodes %s\n' "$fen" "$2" >&"${ENGINE[1]}"
                 nodes=0
