@@ -61,6 +61,8 @@ struct LearnBucket {
 constexpr int LEARN_BUCKETS = 65536;
 constexpr int LEARN_HEADER_SIZE = 32;
 constexpr int LEARN_RECORD_SIZE = 16;
+// Scores from this far from zero on are mates, which are never learned.
+constexpr int LEARN_SCORE_LIMIT = 30000;
 
 // Table 0 holds positions with White to move, table 1 with Black to move.
 inline LearnBucket learn_table[2][LEARN_BUCKETS]{};

@@ -60,7 +60,7 @@ static void learn_header(unsigned char* header) {
 // iteration. The other records of a damaged or foreign file are skipped, so
 // that none reaches the search as a score beyond a mate or as a depth limit.
 static bool learn_record_possible(const LearnEntry& e) {
-    return e.score > -30000 && e.score < 30000 && e.depth >= 0 && e.depth <= MAXPLY;
+    return e.score > -LEARN_SCORE_LIMIT && e.score < LEARN_SCORE_LIMIT && e.depth >= 0 && e.depth <= MAXPLY;
 }
 
 // Reads an open learning file into table t. Only the date string and its

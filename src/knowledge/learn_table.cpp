@@ -79,7 +79,7 @@ LearnEntry* learn_lookup() {
 // never kept: they are distances from one particular search.
 int learn_store(int score, int depth, u32 move) {
     const int learning = engine_settings.learning;
-    if (!(learning & 2) || score >= 30000 || score <= -30000) return 0;
+    if (!(learning & 2) || score >= LEARN_SCORE_LIMIT || score <= -LEARN_SCORE_LIMIT) return 0;
     const int t = learn_side_table();
     if (learning & 1)
         if (LearnEntry* known = learn_find(t, u32(Hashkey), u32(Hashkey >> 32))) {
