@@ -3,7 +3,8 @@
 // frontier nodes (a quiet move is tested before it is made, so that a pruned
 // move is never played), late-move reductions that grow with depth and move number
 // and follow each move's record, counter moves in the order, and scout nodes
-// without a table move searched a ply shallower. In the classic profile every
+// without a table move searched a ply shallower, and a table move that alone
+// holds the node's score extended by a ply. In the classic profile every
 // test here answers "no", so the classic search runs exactly as before.
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include "board/board.h"
 #include "eval/eval.h"
 #include "search/search.h"
+#include "search/tt.h"
 #include "shell/settings.h"
 
 // Deepest remaining depth, in whole plies, at which frontier pruning applies.
@@ -24,6 +26,14 @@ constexpr int LATE_MOVE_COUNT[FRONTIER_PLIES + 1] = {0, 6, 10, 16};
 // Ordering scores from the older killers up (killers, good captures and the
 // moves that the table shows beating alpha) are never reduced or pruned.
 constexpr int KILLER_BAND = 0xFFFFEC;
+
+// Singular extension: the table move is tested from this many remaining plies
+// on, when its entry is at most SINGULAR_DRAFT_SLACK plies shallower than the
+// node; the other moves must fail low against the table score less
+// SINGULAR_MARGIN centipawns per remaining ply.
+constexpr int SINGULAR_MIN_PLIES = 6;
+constexpr int SINGULAR_DRAFT_SLACK = 3;
+constexpr int SINGULAR_MARGIN = 2;
 
 // Ordering score of a counter move: below castling and the killers, above
 // threat escapes and the history.
@@ -159,4 +169,20 @@ int iterative_reduction(int alpha, int beta, int depth, int was_in_check) {
 // Whether the picker orders a node without a table move by reduced searches.
 int iid_wanted(int alpha, int beta) {
     return !modern_scout(alpha, beta);
+}
+
+// Whether the table move of a node of the modern profile is tested for being
+// singular: not at the root, in check or on the first line; a deep enough
+// lower or exact bound from the table, and no mate score.
+int singular_wanted(int depth, int tt_draft, int tt_bound, int tt_score, int was_in_check) {
+    if (search_profile != PROFILE_MODERN || ply == 0 || was_in_check || first_line) return 0;
+    if (depth < SINGULAR_MIN_PLIES * 256 || hash_move == NOMOVE) return 0;
+    if (tt_bound != BOUND_LOWER && tt_bound != BOUND_EXACT) return 0;
+    if (tt_draft < depth - SINGULAR_DRAFT_SLACK * 256) return 0;
+    return tt_score > -30000 && tt_score < 30000;
+}
+
+// The bound that every other move must stay below for the table move to be singular.
+int singular_bound(int tt_score, int depth) {
+    return tt_score - SINGULAR_MARGIN * (depth >> 8);
 }

@@ -66,9 +66,26 @@ static int tb_score(int v) {
     return 0;
 }
 
+// Whether the table move is singular: searched to half the depth with the
+// table move left out, every other move fails low against a bound a little
+// below the table's score. The test searches this same node again, reading
+// `excluded_move`; that search stores nothing and tries no null move.
+static bool singular_table_move(int depth, int tt_draft, int tt_bound, int tt_score, int was_in_check) {
+    if (!singular_wanted(depth, tt_draft, tt_bound, tt_score, was_in_check)) return false;
+    const u32 move = hash_move;
+    const int bound = singular_bound(tt_score, depth);
+    excluded_move = move;
+    const int v = search(bound - 1, bound, depth / 2);
+    hash_move = move;
+    return v < bound;
+}
+
 // Principal-variation alpha-beta search of the current position.
 int search(int alpha, int beta, int depth) {
     int a = alpha, best = -MATE, e = 0, threat = 0, null_allowed = 1;
+    const u32 excluded = excluded_move;  // set for a singular test of this node
+    excluded_move = NOMOVE;
+    int tt_score = 0, tt_draft = -1, tt_bound = -1;
     const int was_in_check = in_check;
     const int my_lo = recapture_lo, my_hi = recapture_hi;
 
@@ -96,7 +113,7 @@ int search(int alpha, int beta, int depth) {
     }
 
     // 5. Learned positions near the root
-    if (learn_probe_enabled && ply < 3 && rep_count == 0) {
+    if (learn_probe_enabled && ply < 3 && rep_count == 0 && !excluded) {
         ++learn_probes;
         if (LearnEntry* le = learn_lookup(); le && le->depth * 256 + 64 >= depth) {
             ++learn_hits;
@@ -108,7 +125,7 @@ int search(int alpha, int beta, int depth) {
 
     // 6. Transposition table
     hash_move = NOMOVE;
-    HashEntry* h = probe_here();
+    HashEntry* h = excluded ? nullptr : probe_here();
     if (h && !engine_settings.patzer && variant != VARIANT_3CHECK) {
         const int g = effective_draft(h);
         hash_move = h->move;
@@ -119,6 +136,9 @@ int search(int alpha, int beta, int depth) {
         }
         if (!skip) {
             const int raw = h->score;
+            tt_score = score_from_table(raw);
+            tt_draft = g;
+            tt_bound = h->bound;
             if (g < depth) {
                 if (raw < -31000 && h->bound != BOUND_LOWER && alpha > -30000) return leaf(raw + ply);
                 if (raw > 31000 && h->bound != BOUND_UPPER && beta < 30000) return leaf(raw - ply);
@@ -153,7 +173,7 @@ int search(int alpha, int beta, int depth) {
     }
 
     // 7. Endgame tablebases
-    if (piece_count <= tb_max_men) {
+    if (piece_count <= tb_max_men && !excluded) {
         ++tb_probes;
         const int v = tb_probe();
         if (v != 32767) {
@@ -172,7 +192,8 @@ int search(int alpha, int beta, int depth) {
     const int static_eval = frontier_eval(alpha, beta, was_in_check, threat);
 
     // 9. Null move
-    if (null_move_allowed(was_in_check, threat, null_allowed, beta) && null_move_hopeful(static_eval, beta)) {
+    if (!excluded && null_move_allowed(was_in_check, threat, null_allowed, beta) &&
+        null_move_hopeful(static_eval, beta)) {
         int r = depth - 256 <= 2048 ? 512 : 768;
         if (piece_count - pawn_count < 5) r -= 256;
         const u32 saved_hash_move = hash_move;
@@ -193,7 +214,11 @@ int search(int alpha, int beta, int depth) {
     }
     if (threat) e = 192;
 
-    depth -= iterative_reduction(alpha, beta, depth, was_in_check);
+    // Modern profile: is the table move singular?
+    const u32 singular_move =
+        !excluded && singular_table_move(depth, tt_draft, tt_bound, tt_score, was_in_check) ? hash_move : NOMOVE;
+
+    if (!excluded) depth -= iterative_reduction(alpha, beta, depth, was_in_check);
 
     // 10. Moves
     generate_moves();
@@ -218,7 +243,7 @@ int search(int alpha, int beta, int depth) {
     }
 
     // 12. Enhanced transposition cutoffs
-    if (!first_line && depth >= engine_settings.etcmindepth) {
+    if (!excluded && !first_line && depth >= engine_settings.etcmindepth) {
         if (etc_scan(alpha, beta, depth, e)) return leaf(0);
     }
 
@@ -238,6 +263,10 @@ int search(int alpha, int beta, int depth) {
         bool made = true;
         const u32 move = next_move(order_score, alpha, beta, depth, defer, made);
         if (move == NOMOVE) break;
+        if (move == excluded) {
+            if (made) unmake_move();
+            continue;
+        }
         ++count;
         const bool quiet = !(move_flags(move) & (F_CAPTURE | F_EP | F_PROMO));
         if (quiet && quiet_count < 64 && search_profile == PROFILE_MODERN) quiets[quiet_count++] = move;
@@ -247,7 +276,8 @@ int search(int alpha, int beta, int depth) {
             if (best < a) best = a;
             continue;
         }
-        const int x = move_extension(depth, e, move, order_score, my_lo, my_hi);
+        int x = move_extension(depth, e, move, order_score, my_lo, my_hi);
+        if (move == singular_move && x < 256) x = 256;
         const int new_depth = depth - 256 + x;
         int score;
         // Modern profile: skip or reduce quiet moves late in the list; a
@@ -292,7 +322,7 @@ int search(int alpha, int beta, int depth) {
                         penalise_quiet_moves(quiets, quiet_count, move, depth);
                         record_counter_move(move);
                     }
-                    store_here(score, depth, move, BOUND_LOWER, threat);
+                    if (!excluded) store_here(score, depth, move, BOUND_LOWER, threat);
                     ++fail_highs;
                     if (count == 1) ++first_move_fail_highs;
                     pv[ply][ply] = move;
@@ -310,10 +340,11 @@ int search(int alpha, int beta, int depth) {
 
     // 15. End of the moves
     if (count == 0) {
+        if (excluded) return leaf(alpha);
         const int s = was_in_check ? -MATE + ply : 0;
         store_here(s, 256, NOMOVE, BOUND_SOLVED, threat);
         return leaf(s);
     }
-    store_here(best, depth, NOMOVE, best > alpha ? BOUND_EXACT : BOUND_UPPER, threat);
+    if (!excluded) store_here(best, depth, NOMOVE, best > alpha ? BOUND_EXACT : BOUND_UPPER, threat);
     return best;
 }

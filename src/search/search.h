@@ -29,6 +29,7 @@ const char* profile_name(int profile);
 
 inline u32 hash_move = 0;
 inline u32 refutation_move = 0;
+inline u32 excluded_move = 0;  // the move a singular test leaves out, read by the node it calls
 inline int root_depth = 0;
 inline int searches_out_of_book = 0;
 
@@ -159,6 +160,8 @@ int frontier_unmade(u32 move, int order_score);
 // picker orders a node without one by internal iterative deepening.
 int iterative_reduction(int alpha, int beta, int depth, int was_in_check);
 int iid_wanted(int alpha, int beta);
+int singular_wanted(int depth, int tt_draft, int tt_bound, int tt_score, int was_in_check);
+int singular_bound(int tt_score, int depth);
 // Counter moves: the quiet move that refuted the opponent's last move is
 // ordered just below the killers; a quiet cutoff move is recorded.
 void order_counter_move();
