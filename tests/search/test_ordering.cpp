@@ -237,3 +237,44 @@ TEST_F(SearchTest, ModernScoutNodesWithoutATableMoveAreSearchedAPlyShallower) {
     hash_move = NOMOVE;
     search_profile = PROFILE_CLASSIC;
 }
+
+// Which nodes test their table move for being singular: the modern profile
+// only, below the root, not in check or on the first line, six plies or more
+// left, a lower or exact bound from the table at most three plies shallower,
+// and no mate score.
+TEST_F(SearchTest, OnlyDeepModernNodesWithAGoodTableEntryTestForASingularMove) {
+    set_position(START);
+    const u32 e4 = root_move("e2e4");
+    const int d = 8 * 256;
+    struct Case {
+        int profile, at_ply, check, on_first_line, depth;
+        u32 table_move;
+        int draft, bound, score, wanted;
+    } cases[] = {
+        {PROFILE_MODERN, 2, 0, 0, d, e4, d, BOUND_LOWER, 30, 1},
+        {PROFILE_MODERN, 2, 0, 0, d, e4, d - 768, BOUND_EXACT, -30, 1},
+        {PROFILE_MODERN, 2, 0, 0, 6 * 256, e4, 6 * 256, BOUND_LOWER, 30, 1},
+        {PROFILE_CLASSIC, 2, 0, 0, d, e4, d, BOUND_LOWER, 30, 0},
+        {PROFILE_MODERN, 0, 0, 0, d, e4, d, BOUND_LOWER, 30, 0},             // root
+        {PROFILE_MODERN, 2, 1, 0, d, e4, d, BOUND_LOWER, 30, 0},             // in check
+        {PROFILE_MODERN, 2, 0, 1, d, e4, d, BOUND_LOWER, 30, 0},             // first line
+        {PROFILE_MODERN, 2, 0, 0, 5 * 256, e4, d, BOUND_LOWER, 30, 0},       // too shallow
+        {PROFILE_MODERN, 2, 0, 0, d, NOMOVE, d, BOUND_LOWER, 30, 0},         // no table move
+        {PROFILE_MODERN, 2, 0, 0, d, e4, d, BOUND_UPPER, 30, 0},             // upper bound
+        {PROFILE_MODERN, 2, 0, 0, d, e4, d - 1024, BOUND_LOWER, 30, 0},      // entry too shallow
+        {PROFILE_MODERN, 2, 0, 0, d, e4, d, BOUND_LOWER, 31000, 0},          // mate score
+    };
+    for (const Case& c : cases) {
+        search_profile = c.profile;
+        ply = c.at_ply;
+        first_line = c.on_first_line;
+        hash_move = c.table_move;
+        EXPECT_EQ(singular_wanted(c.depth, c.draft, c.bound, c.score, c.check), c.wanted)
+            << c.profile << " " << c.at_ply << " " << c.depth << " " << c.draft << " " << c.bound << " " << c.score;
+    }
+    EXPECT_LT(singular_bound(100, d), 100);
+    ply = 0;
+    first_line = 0;
+    hash_move = NOMOVE;
+    search_profile = PROFILE_CLASSIC;
+}

@@ -147,3 +147,29 @@ TEST_F(SearchTest, SingleReplyIsSearchedAPlyDeeper) {
     search(-40000, 40000, 256);
     EXPECT_EQ(seldepth, 1);
 }
+
+// The singular test searches a node again with its table move left out: the
+// move is skipped, the table is neither used nor written for that node, and
+// the left-out move is forgotten at once, so the node's children search
+// every move.
+TEST_F(SearchTest, ASingularTestSkipsItsMoveAndLeavesTheTableAlone) {
+    set_position("4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1");  // Rxd5 wins the queen
+    search_start_hply = hply;
+    first_line = 0;
+    const u32 take = root_move("d2d5");
+    EXPECT_GT(search(-40000, 40000, 3 * 256), 500);
+    hash_clear();
+    store_here(777, 256, take, BOUND_LOWER, 0);  // a shallow entry that any store would replace
+    excluded_move = take;
+    EXPECT_LT(search(-40000, 40000, 3 * 256), -300);  // the queen takes the rook instead
+    EXPECT_EQ(excluded_move, NOMOVE);
+    const HashEntry* h = probe_here();
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->move, take);
+    EXPECT_EQ(h->bound, BOUND_LOWER);
+    EXPECT_EQ(score_from_table(h->score), 777);
+    // With the only legal move left out, the test fails low at once.
+    set_position("k7/8/8/8/8/8/7P/r6K w - - 0 1");
+    excluded_move = root_move("h1g2");
+    EXPECT_EQ(search(-20, -19, 4 * 256), -20);
+}
