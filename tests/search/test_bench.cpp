@@ -5,6 +5,7 @@
 
 #include "search/bench.h"
 #include "search_fixture.h"
+#include "shell/test_helpers.h"
 
 namespace {
 
@@ -21,9 +22,15 @@ long bench0() {
     return bench_nodes;
 }
 
-// Writes a test file into the temporary directory and returns its path.
+// Private temporary directory of the suite files.
+const std::string& suite_dir() {
+    static const std::string dir = make_temp_dir();
+    return dir;
+}
+
+// Writes a test file into the suite directory and returns its path.
 std::string write_suite(const char* name, const std::string& text) {
-    const std::string path = std::string("/tmp/morvik_search_") + name;
+    const std::string path = suite_dir() + "/" + name;
     std::ofstream(path) << text;
     return path;
 }
@@ -98,8 +105,9 @@ TEST_F(SearchTest, TestSuiteStopsAtAnUnknownSolutionMove) {
     EXPECT_NE(out.find("Legal moves are:\n "), std::string::npos) << out;
     EXPECT_EQ(out.find("test results summary"), std::string::npos) << out;
     console_clear();
-    run_test_suite(1, "/tmp/morvik_search_missing.txt");
-    EXPECT_EQ(console_text(), "file /tmp/morvik_search_missing.txt does not exist.\n");
+    const std::string missing = suite_dir() + "/missing.txt";
+    run_test_suite(1, missing.c_str());
+    EXPECT_EQ(console_text(), "file " + missing + " does not exist.\n");
 }
 
 TEST_F(SearchTest, TestSuiteReadsTheReferenceSuiteFormat) {

@@ -4,15 +4,33 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
-// Creates a fresh temporary directory and returns its path.
+// Creates a fresh temporary directory and returns its path. Every directory
+// made here is removed with its contents when the test program ends. Without
+// one the program stops: a fixture must never fall back to a shared
+// directory that its tear-down would then wipe.
 inline std::string make_temp_dir() {
+    struct Made {
+        std::vector<std::string> dirs;
+        ~Made() {
+            std::error_code ignored;
+            for (const std::string& d : dirs) std::filesystem::remove_all(d, ignored);
+        }
+    };
+    static Made made;
     char pattern[] = "/tmp/morvik_shell_XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    return dir ? dir : "/tmp";
+    if (!mkdtemp(pattern)) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    made.dirs.push_back(pattern);
+    return pattern;
 }
 
 // Returns the whole contents of a file ("" when it cannot be read).
