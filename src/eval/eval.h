@@ -87,8 +87,15 @@ inline u64 big_square_zone[64]{};  // the same with one move more to go
 // Builds the evaluation masks; start-up calls it after init_geometry.
 void init_eval_tables();
 int evaluate();
+// The evaluation, or, for a position out of the cache that every side can
+// still win, its base score (material, pawn structure, king placement and
+// shelter) less `margin` when that already reaches `bound`: the pieces, king
+// safety and passed pawns that the full evaluation adds seldom cost more.
+int evaluate_at_least(int bound, int margin);
 // Empties the evaluation cache.
 void eval_cache_clear();
+// Which sides can still win: bit 0 White, bit 1 Black (0: a dead draw).
+constexpr int CAN_WIN_ALL = 3;
 int win_chances();
 int evaluate_material();
 int evaluate_base();

@@ -15,7 +15,10 @@ constexpr u64 EPOCH_SALT = 0xD6E8FEB86659FD93ULL;
 
 void eval_cache_clear() { eval_cache_epoch++; }
 
-int evaluate() {
+// The evaluation; with `lazy`, a position out of the cache that every side
+// can still win answers its base score less `margin` as soon as that reaches
+// `bound`, without the full evaluation and without entering the cache.
+static int evaluate_with(bool lazy, int bound, int margin) {
     // A position already evaluated in full is taken from the cache (only the
     // full evaluation below stores there)
     const u64 key = (Hashkey ^ (side == WHITE ? 0 : BLACK_TO_MOVE_SALT)) +
@@ -49,6 +52,11 @@ int evaluate() {
         const int r = side * s;
         return r > 0 ? r + 1 : r - 1;
     }
+    // Lazy answer (0, 1, -1 and 2 stay the scores of drawn and drawish positions)
+    if (lazy && flags == CAN_WIN_ALL) {
+        const int low = side * base - margin;
+        if (low >= bound && (low > 2 || low < -1)) return low;
+    }
     // 7. Full evaluation, clamped for a side that cannot win
     const int s = full_evaluation(base);
     int r;
@@ -63,3 +71,7 @@ int evaluate() {
     e = {key, pinned_pieces, pinning_pieces, discovered_check_candidates, r};
     return r;
 }
+
+int evaluate() { return evaluate_with(false, 0, 0); }
+
+int evaluate_at_least(int bound, int margin) { return evaluate_with(true, bound, margin); }

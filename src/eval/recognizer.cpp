@@ -3,8 +3,6 @@
 #include "eval/eval.h"
 #include "eval/eval_view.h"
 
-constexpr int CAN_WIN_ALL = 3;
-
 // Relative squares used by the patterns (White's names).
 enum : int {
     SQ_A8 = 0, SQ_B8 = 1, SQ_C8 = 2, SQ_F8 = 5, SQ_G8 = 6, SQ_H8 = 7,

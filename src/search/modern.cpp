@@ -3,8 +3,9 @@
 // frontier nodes (a quiet move is tested before it is made, so that a pruned
 // move is never played), late-move reductions that grow with depth and move number
 // and follow each move's record, counter moves in the order, and scout nodes
-// without a table move searched a ply shallower, and a table move that alone
-// holds the node's score extended by a ply. In the classic profile every
+// without a table move searched a ply shallower, a table move that alone
+// holds the node's score extended by a ply, and a lazy stand pat in the
+// quiescence search. In the classic profile every
 // test here answers "no", so the classic search runs exactly as before.
 #include <algorithm>
 #include <array>
@@ -35,6 +36,10 @@ constexpr int SINGULAR_MIN_PLIES = 6;
 constexpr int SINGULAR_DRAFT_SLACK = 3;
 constexpr int SINGULAR_MARGIN = 2;
 
+// Lazy stand pat: a quiescence node whose base score beats beta by this
+// margin stands pat without its full evaluation.
+constexpr int LAZY_STAND_PAT_MARGIN = 200;
+
 // Ordering score of a counter move: below castling and the killers, above
 // threat escapes and the history.
 constexpr int COUNTER_MOVE_SCORE = 0x400000;
@@ -63,6 +68,13 @@ int frontier_eval(int alpha, int beta, int was_in_check, int threat) {
     if (was_in_check || threat || first_line || beta - alpha != 1) return -MATE;
     if (alpha <= -30000 || beta >= 30000) return -MATE;
     return evaluate();
+}
+
+// Stand-pat score of a quiescence node not in check: the modern profile
+// takes the base score less the lazy margin when that alone reaches beta.
+int stand_pat_score(int beta) {
+    if (search_profile != PROFILE_MODERN) return evaluate();
+    return evaluate_at_least(beta, LAZY_STAND_PAT_MARGIN);
 }
 
 // Whether the null move is worth trying at all: the modern profile tries it

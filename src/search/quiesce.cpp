@@ -197,7 +197,7 @@ int quiesce(int alpha, int beta) {
         generate_moves();
         best = -MATE + ply;
     } else {
-        stand_pat = evaluate();
+        stand_pat = stand_pat_score(beta);
         best = stand_pat;
         if (stand_pat > a) {
             if (stand_pat >= beta) return stand_pat;

@@ -139,6 +139,8 @@ void penalise_quiet_moves(const u32* moves, int n, u32 cutoff_move, int depth);
 // Static score of a quiet scout node for the modern tests, or -MATE when the
 // node does not qualify (in check, a principal-variation node, mate bounds).
 int frontier_eval(int alpha, int beta, int was_in_check, int threat);
+// Stand-pat score of a quiescence node not in check (modern: lazy above beta).
+int stand_pat_score(int beta);
 // Whether the null move is worth trying: the static score reaches beta.
 int null_move_hopeful(int eval, int beta);
 // Whether a quiet move late in the list is skipped at a frontier node.

@@ -175,3 +175,33 @@ TEST(EvalSymmetry, EvalCacheIsTransparent) {
 }
 
 }  // namespace
+
+// The lazy evaluation gives the full score when the bound is out of reach,
+// and otherwise either that score or the base score less the margin, a bound
+// that never enters the cache: a full evaluation of the same position
+// afterwards still says what a fresh one says.
+TEST(EvalSymmetry, LazyBoundNeverEntersTheCache) {
+    const auto& all = position_set();
+    variant = VARIANT_FRC;
+    auto set = [&](const Sample& p) {
+        ASSERT_TRUE(setboard(p.fen.c_str())) << p.fen;
+        king_phase[0] = p.phase[0];
+        king_phase[1] = p.phase[1];
+    };
+    int lazy = 0, failures = 0;
+    for (size_t i = 0; i < all.size(); i += 5) {
+        const Sample& p = all[i];
+        set(p);
+        const int full = evaluate_at_least(40000, 200);
+        set(p);
+        const int low = evaluate_at_least(-40000, 200);
+        const int after = evaluate();
+        if (low != full) ++lazy;
+        if (full != p.score || after != p.score) {
+            if (++failures <= 10) ADD_FAILURE() << p.fen << ": " << p.score << ", " << full << ", " << after;
+        }
+    }
+    variant = VARIANT_NORMAL;
+    EXPECT_EQ(failures, 0);
+    EXPECT_GT(lazy, 0);
+}
