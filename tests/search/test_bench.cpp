@@ -22,15 +22,9 @@ long bench0() {
     return bench_nodes;
 }
 
-// Private temporary directory of the suite files.
-const std::string& suite_dir() {
-    static const std::string dir = make_temp_dir();
-    return dir;
-}
-
-// Writes a test file into the suite directory and returns its path.
+// Writes a test file into the program's temporary directory and returns its path.
 std::string write_suite(const char* name, const std::string& text) {
-    const std::string path = suite_dir() + "/" + name;
+    const std::string path = program_temp_dir() + "/" + name;
     std::ofstream(path) << text;
     return path;
 }
@@ -105,7 +99,7 @@ TEST_F(SearchTest, TestSuiteStopsAtAnUnknownSolutionMove) {
     EXPECT_NE(out.find("Legal moves are:\n "), std::string::npos) << out;
     EXPECT_EQ(out.find("test results summary"), std::string::npos) << out;
     console_clear();
-    const std::string missing = suite_dir() + "/missing.txt";
+    const std::string missing = program_temp_dir() + "/missing.txt";
     run_test_suite(1, missing.c_str());
     EXPECT_EQ(console_text(), "file " + missing + " does not exist.\n");
 }

@@ -33,6 +33,13 @@ inline std::string make_temp_dir() {
     return pattern;
 }
 
+// One temporary directory for the whole test program, made on first use (so
+// that a death-test child which never asks for it leaves none behind).
+inline const std::string& program_temp_dir() {
+    static const std::string dir = make_temp_dir();
+    return dir;
+}
+
 // Returns the whole contents of a file ("" when it cannot be read).
 inline std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -16,17 +16,10 @@
 
 namespace {
 
-// Made on first use, so that a death-test child that never reads a setup
-// file leaves no directory behind.
-const std::string& setup_dir() {
-    static const std::string dir = make_temp_dir();
-    return dir;
-}
-
-// Writes <dir>/setup.ini with the given text and reads it.
+// Writes setup.ini in the temporary directory with the given text and reads it.
 void read_text(const std::string& text) {
-    write_file(setup_dir() + "/setup.ini", text);
-    read_setup((setup_dir() + "/setup").c_str());
+    write_file(program_temp_dir() + "/setup.ini", text);
+    read_setup((program_temp_dir() + "/setup").c_str());
 }
 
 struct SetupCase {
@@ -40,7 +33,7 @@ TEST(Setup, MissingFileNamesTheFileAndKeepsDefaults) {
     piece_value[KNIGHT] = 1;
     time_control[1] = {60, 40, 0};
     max_depth = 20;
-    std::string base = setup_dir() + "/no_such_setup";
+    std::string base = program_temp_dir() + "/no_such_setup";
     testing::internal::CaptureStdout();
     read_setup(base.c_str());
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
