@@ -26,6 +26,14 @@ struct Sample {
     int phase[2];  // king_phase follows captures only, so it depends on the path
 };
 
+// Sets up a position of the set with the king phases it was evaluated with.
+bool set_sample(const Sample& p) {
+    if (!setboard(p.fen.c_str())) return false;
+    king_phase[0] = p.phase[0];
+    king_phase[1] = p.phase[1];
+    return true;
+}
+
 // Evaluates every position of a legal walk of the given depth.
 void walk_eval(int depth, std::vector<Sample>& out, size_t& counter) {
     if (counter++ % SAMPLE == 0) {
@@ -96,13 +104,8 @@ TEST(EvalSymmetry, PawnHashIsTransparent) {
     variant = VARIANT_FRC;
     const size_t step = 13;
     std::vector<int> cold;
-    auto set = [&](size_t i) {
-        setboard(all[i].fen.c_str());
-        king_phase[0] = all[i].phase[0];
-        king_phase[1] = all[i].phase[1];
-    };
     for (size_t i = 0; i < all.size(); i += step) {
-        set(i);
+        set_sample(all[i]);
         for (std::uint32_t j = 0; j < pawn_hash_entries; j++) pawn_hash_table[j].valid = 0;
         cold.push_back(evaluate());
         ASSERT_EQ(evaluate(), cold.back()) << "warm: " << all[i].fen;
@@ -111,18 +114,18 @@ TEST(EvalSymmetry, PawnHashIsTransparent) {
     pawn_hash_set_size(10);
     size_t k = 0;
     for (size_t i = 0; i < all.size(); i += step, k++) {
-        set(i);
+        set_sample(all[i]);
         ASSERT_EQ(evaluate(), cold[k]) << "small: " << all[i].fen;
     }
     // Large table, warm from a first pass.
     pawn_hash_set_size(1024);
     for (size_t i = 0; i < all.size(); i += step) {
-        set(i);
+        set_sample(all[i]);
         evaluate();
     }
     k = 0;
     for (size_t i = 0; i < all.size(); i += step, k++) {
-        set(i);
+        set_sample(all[i]);
         ASSERT_EQ(evaluate(), cold[k]) << "warm table: " << all[i].fen;
     }
     pawn_hash_set_size(64);
@@ -145,9 +148,7 @@ TEST(EvalSymmetry, EvalCacheIsTransparent) {
     }
     int failures = 0;
     for (const Sample& p : walked) {
-        ASSERT_TRUE(setboard(p.fen.c_str())) << p.fen;
-        king_phase[0] = p.phase[0];
-        king_phase[1] = p.phase[1];
+        ASSERT_TRUE(set_sample(p)) << p.fen;
         const int fresh = evaluate();
         const bool same_sets = p.pinned == pinned_pieces && p.pinning == pinning_pieces &&
                                p.disco == discovered_check_candidates;
@@ -174,8 +175,6 @@ TEST(EvalSymmetry, EvalCacheIsTransparent) {
     }
 }
 
-}  // namespace
-
 // The lazy evaluation gives the full score when the bound is out of reach,
 // and otherwise either that score or the base score less the margin, a bound
 // that never enters the cache: a full evaluation of the same position
@@ -183,17 +182,12 @@ TEST(EvalSymmetry, EvalCacheIsTransparent) {
 TEST(EvalSymmetry, LazyBoundNeverEntersTheCache) {
     const auto& all = position_set();
     variant = VARIANT_FRC;
-    auto set = [&](const Sample& p) {
-        ASSERT_TRUE(setboard(p.fen.c_str())) << p.fen;
-        king_phase[0] = p.phase[0];
-        king_phase[1] = p.phase[1];
-    };
     int lazy = 0, failures = 0;
     for (size_t i = 0; i < all.size(); i += 5) {
         const Sample& p = all[i];
-        set(p);
+        ASSERT_TRUE(set_sample(p)) << p.fen;
         const int full = evaluate_at_least(40000, 200);
-        set(p);
+        ASSERT_TRUE(set_sample(p)) << p.fen;
         const int low = evaluate_at_least(-40000, 200);
         const int after = evaluate();
         if (low != full) ++lazy;
@@ -205,3 +199,5 @@ TEST(EvalSymmetry, LazyBoundNeverEntersTheCache) {
     EXPECT_EQ(failures, 0);
     EXPECT_GT(lazy, 0);
 }
+
+}  // namespace
