@@ -54,7 +54,7 @@ static int score_move(int from, int to, u32 flags, u32 m) {
     }
     if (man > PAWN && (enemy_pawn_attacks & set_mask[from]))
         score += piece_value[man] - piece_value[PAWN] + SCORE_ESCAPE;
-    score += history[side > 0 ? 0 : 1][from][to];
+    score += history[side > 0 ? 0 : 1][from][to] + continuation_score(man, to);
     if (from == move_to(refutation_move)) score += SCORE_REFUTED;
     return score + 6 - man;
 }

@@ -1,15 +1,16 @@
 // The steps that the modern search profile adds to the classic tree: no null
 // move where the static score is below beta, futility and late move pruning at
 // frontier nodes (a quiet move is tested before it is made, so that a pruned
-// move is never played), late-move reductions that grow with depth and move number
-// and follow each move's record, counter moves in the order, and scout nodes
-// without a table move searched a ply shallower, a table move that alone
-// holds the node's score extended by a ply, and a lazy stand pat in the
-// quiescence search. In the classic profile every
-// test here answers "no", so the classic search runs exactly as before.
+// move is never played), late-move reductions that grow with depth and move
+// number and follow each move's record, counter moves and continuation
+// history in the order, scout nodes without a table move searched a ply
+// shallower, a table move that alone holds the node's score extended by a
+// ply, and a lazy stand pat in the quiescence search. In the classic profile
+// every test here answers "no", so the classic search runs exactly as before.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 
 #include "board/board.h"
 #include "eval/eval.h"
@@ -39,6 +40,11 @@ constexpr int SINGULAR_MARGIN = 2;
 // Lazy stand pat: a quiescence node whose base score beats beta by this
 // margin stands pat without its full evaluation.
 constexpr int LAZY_STAND_PAT_MARGIN = 200;
+
+// Continuation history: a cutoff moves the entries of the cutoff move
+// towards +CONT_HISTORY_LIMIT and those of the quiet moves tried before it
+// towards the negative limit, by 32 x plies squared, at most 1536.
+constexpr int CONT_HISTORY_BONUS = 32, CONT_HISTORY_BONUS_MAX = 1536;
 
 // Ordering score of a counter move: below castling and the killers, above
 // threat escapes and the history.
@@ -162,6 +168,54 @@ void order_counter_move() {
 void record_counter_move(u32 move) {
     if (search_profile != PROFILE_MODERN) return;
     if (u32* slot = counter_slot()) *slot = move;
+}
+
+// The continuation history row for colour c of the move made `back` plies
+// ago (1 or 2), by its piece and its square, or null after a null move or
+// before the game record. The piece of the move two plies back stands on its
+// square unless the last move took it there.
+static std::int16_t* continuation_row(int c, int back) {
+    if (hply < back) return nullptr;
+    const u32 m = game_history[hply - back].move;
+    if (m == NOMOVE || (move_flags(m) & F_NULL)) return nullptr;
+    const int to = move_to(m) & 63;
+    int man = std::abs(int(board[to]));
+    const u32 last = game_history[hply - 1].move;
+    if (back == 2 && !(move_flags(last) & F_NULL) && (move_to(last) & 63) == to)
+        man = std::abs(int(game_history[hply - 1].captured));
+    if (man == 0 || man > KING) return nullptr;
+    return &cont_history[c][man][to][0][0];
+}
+
+void generate_search_moves() {
+    if (search_profile == PROFILE_MODERN) {
+        const int c = side == WHITE ? 0 : 1;
+        cont_rows[0] = continuation_row(c, 1);
+        cont_rows[1] = continuation_row(c, 2);
+    }
+    generate_moves();
+    cont_rows[0] = cont_rows[1] = nullptr;
+}
+
+// Moves an entry by `bonus` and a share of its distance from the limit, so
+// that entries saturate instead of overflowing.
+static void nudge(std::int16_t& entry, int bonus) {
+    const int v = entry + bonus - entry * std::abs(bonus) / CONT_HISTORY_LIMIT;
+    entry = std::int16_t(std::clamp(v, -CONT_HISTORY_LIMIT, CONT_HISTORY_LIMIT));
+}
+
+void credit_continuation(u32 cutoff_move, const u32* quiets, int n, int depth) {
+    if (search_profile != PROFILE_MODERN) return;
+    const int c = side == WHITE ? 0 : 1;
+    const int p = depth >> 8;
+    const int bonus = std::min(CONT_HISTORY_BONUS * p * p, CONT_HISTORY_BONUS_MAX);
+    auto index = [](u32 m) { return std::abs(int(board[move_from(m) & 63])) * 64 + (move_to(m) & 63); };
+    for (std::int16_t* row : {continuation_row(c, 1), continuation_row(c, 2)}) {
+        if (!row) continue;
+        nudge(row[index(cutoff_move)], bonus);
+        for (int i = 0; i < n; ++i)
+            if (quiets[i] != cutoff_move) nudge(row[index(quiets[i])], -bonus);
+    }
 }
 
 // Whether the node is a null-window node of the modern profile.

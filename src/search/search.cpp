@@ -221,7 +221,7 @@ int search(int alpha, int beta, int depth) {
     if (!excluded) depth -= iterative_reduction(alpha, beta, depth, was_in_check);
 
     // 10. Moves
-    generate_moves();
+    generate_search_moves();
     refutation_move = NOMOVE;
     order_counter_move();
 
@@ -320,6 +320,7 @@ int search(int alpha, int beta, int depth) {
                     if (quiet) {
                         update_history_and_killers(move, score, depth);
                         penalise_quiet_moves(quiets, quiet_count, move, depth);
+                        credit_continuation(move, quiets, quiet_count, depth);
                         record_counter_move(move);
                     }
                     if (!excluded) store_here(score, depth, move, BOUND_LOWER, threat);

@@ -18,6 +18,22 @@ inline int& history_entry(int c, u32 move) { return history[c][move_from(move) &
 // Modern profile: the quiet move that last refuted each move, by the colour
 // that answers and the from and to squares of the move answered.
 inline u32 counter_move[2][64][64]{};
+// Modern profile: continuation history, by the colour to move, the piece and
+// square of an earlier move (the opponent's last one, or the mover's own one
+// before it) and the piece and square of the answer; each entry lies within
+// +-CONT_HISTORY_LIMIT.
+constexpr int CONT_HISTORY_LIMIT = 16384;
+inline std::int16_t cont_history[2][7][64][7][64]{};
+// The node's two rows while its moves are generated (null otherwise), and the
+// weight of their sum in the ordering score of a quiet move.
+inline const std::int16_t* cont_rows[2]{};
+constexpr int CONT_HISTORY_WEIGHT = 4;
+inline int continuation_score(int man, int to) {
+    int s = 0;
+    for (const std::int16_t* row : cont_rows)
+        if (row) s += row[man * 64 + to];
+    return s * CONT_HISTORY_WEIGHT;
+}
 inline int picker_started[MAXPLY + 1]{};
 
 // Search profile, fixed once at start-up from the setup file: the classic
@@ -143,6 +159,12 @@ int frontier_eval(int alpha, int beta, int was_in_check, int threat);
 int stand_pat_score(int beta);
 // Whether the null move is worth trying: the static score reaches beta.
 int null_move_hopeful(int eval, int beta);
+// Generates the moves of a search node; in the modern profile the quiet
+// moves' order includes their continuation history.
+void generate_search_moves();
+// Modern profile: a quiet cutoff move gains continuation history, the quiet
+// moves tried before it lose as much.
+void credit_continuation(u32 cutoff_move, const u32* quiets, int n, int depth);
 // Whether a quiet move late in the list is skipped at a frontier node.
 int prune_late_quiet(int eval, int a, int depth, int count);
 // Depth taken off a quiet move late in the list before its scout search.

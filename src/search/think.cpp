@@ -35,6 +35,7 @@ static void reset_counters() {
 static void clear_search_tables() {
     std::memset(history, 0, sizeof history);
     std::memset(counter_move, 0, sizeof counter_move);
+    std::memset(cont_history, 0, sizeof cont_history);
     std::memset(killer1, 0, sizeof killer1);
     std::memset(killer2, 0, sizeof killer2);
     std::memset(mate_killer1, 0, sizeof mate_killer1);

@@ -14,6 +14,14 @@ void clear_memory() {
     std::memset(killer2, 0, sizeof killer2);
     std::memset(mate_killer1, 0, sizeof mate_killer1);
     std::memset(mate_killer2, 0, sizeof mate_killer2);
+    std::memset(cont_history, 0, sizeof cont_history);
+}
+
+// Ordering score of a move in the list of the current ply.
+int listed_score(u32 move) {
+    const int i = find_in_list(move);
+    EXPECT_GE(i, 0);
+    return i >= 0 ? move_stack[i].score : 0;
 }
 
 }  // namespace
@@ -126,6 +134,43 @@ TEST_F(SearchTest, PassedOverQuietMovesLoseHistoryOnlyInTheModernProfile) {
         EXPECT_EQ(history[0][move_from(b)][move_to(b)], modern ? 0 : 5);
         EXPECT_EQ(history[0][move_from(cut)][move_to(cut)], 7);
     }
+}
+
+// Modern profile: a quiet cutoff after 1.e4 raises Black's answer in the
+// order and lowers the quiet moves tried before it, by their continuation
+// entries (which saturate below the limit however often they are credited);
+// the classic profile generates the same scores as before.
+TEST_F(SearchTest, ContinuationHistoryMovesAnswersInTheModernOrderOnly) {
+    set_position(START);
+    ASSERT_TRUE(make_move(root_move("e2e4")));
+    generate_search_moves();
+    auto listed = [](const char* text) {
+        for (int i = first_move[ply]; i < first_move[ply + 1]; ++i)
+            if (std::strcmp(move_to_uci(move_stack[i].move, false), text) == 0) return move_stack[i].move;
+        return u32(NOMOVE);
+    };
+    const u32 nf6 = listed("g8f6"), d5 = listed("d7d5"), c5 = listed("c7c5");
+    ASSERT_TRUE(nf6 && d5 && c5);
+    const u32 tried[3] = {nf6, d5, c5};
+    int plain[2] = {};
+    for (int profile : {PROFILE_CLASSIC, PROFILE_MODERN}) {
+        clear_memory();
+        search_profile = profile;
+        generate_search_moves();
+        plain[0] = listed_score(c5), plain[1] = listed_score(nf6);
+        credit_continuation(c5, tried, 3, 4 * 256);
+        generate_search_moves();
+        const int step = profile == PROFILE_MODERN ? CONT_HISTORY_WEIGHT * 32 * 16 : 0;
+        EXPECT_EQ(listed_score(c5), plain[0] + step);
+        EXPECT_EQ(listed_score(nf6), plain[1] - step);
+    }
+    for (int i = 0; i < 500; ++i) credit_continuation(c5, tried, 3, 20 * 256);
+    generate_search_moves();
+    EXPECT_GT(listed_score(c5), plain[0] + CONT_HISTORY_WEIGHT * 16000);
+    EXPECT_LE(listed_score(c5), plain[0] + CONT_HISTORY_WEIGHT * CONT_HISTORY_LIMIT);
+    EXPECT_LT(listed_score(nf6), plain[1] - CONT_HISTORY_WEIGHT * 16000);
+    search_profile = PROFILE_CLASSIC;
+    unmake_move();
 }
 
 // Late-move reductions: none in the classic profile, in check, near the
