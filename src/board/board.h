@@ -184,9 +184,13 @@ void init_phase_limits();
 // ---------------------------------------------------------------------------
 // Set-up (setup.cpp)
 // ---------------------------------------------------------------------------
-int setboard(const char* fen);
+// Tables: TABLES_CLEAR empties the hash tables as a new position needs;
+// TABLES_KEEP leaves them, for a position that continues the game they
+// were filled in (a UCI "position" command before every move).
+constexpr int TABLES_CLEAR = 0, TABLES_KEEP = 1;
+int setboard(const char* fen, int tables = TABLES_CLEAR);
 void new_game();
-void position_finish();
+void position_finish(int tables = TABLES_CLEAR);
 int position_check(const char* title);
 const char* board_to_fen();
 

@@ -159,7 +159,7 @@ static const char* parse_fen(const char* text, ParsedFen& out) {
 
 // Sets up a position from FEN; 0 for unreadable text (position untouched) or
 // an illegal position (left on the board), 1 for a legal one.
-int setboard(const char* fen) {
+int setboard(const char* fen, int tables) {
     ParsedFen parsed;
     const char* error = parse_fen(fen, parsed);
     if (error) {
@@ -181,7 +181,7 @@ int setboard(const char* fen) {
     for (int k = 0; k < 4; k++) named_rook[k] = parsed.rook[k];
     ep_square = parsed.ep;
     // 6-9. Derive, the clock, check.
-    position_finish();
+    position_finish(tables);
     if (parsed.has_fifty) fifty = parsed.fifty;
     return position_check("setboard");
 }
@@ -203,7 +203,7 @@ static int nearest_rook(int corner, int step, int rook) {
 }
 
 // Recomputes every derived global from board, side, rights and ep square.
-void position_finish() {
+void position_finish(int tables) {
     // 1. Zero the totals and boards.
     for (int k = 0; k < 2; k++) piece_mat[k] = pawn_mat[k] = 0;
     for (int& t : type_count) t = 0;
@@ -250,7 +250,7 @@ void position_finish() {
     // 6-8. Counters, hash tables, keys.
     ply = hply = fifty = 0;
     first_move[0] = 0;
-    hash_clear();
+    if (tables == TABLES_CLEAR) hash_clear();
     compute_keys(Hashkey, PawnHashkey, castle_flags, ep_square);
     // 9-10. Check first, so that no castling out of check is generated.
     in_check = king_in_check(side);

@@ -90,7 +90,8 @@ u32 first_legal_move() {
 }
 
 // "position startpos|fen <fen> [moves ...]". A bad FEN falls back to the
-// start position; an illegal move ends the list where it stands.
+// start position (with emptied tables); an illegal move ends the list where
+// it stands.
 void set_position(const std::string& text) {
     const std::vector<std::string> w = words_of(text);
     std::size_t i = 0;
@@ -104,7 +105,9 @@ void set_position(const std::string& text) {
         info_string("position needs startpos or fen: %s", text.c_str());
         return;
     }
-    if (!setboard(fen.c_str())) {
+    // The interface sends the whole game before every move: the tables the
+    // last searches filled stay (ucinewgame and "Clear Hash" empty them).
+    if (!setboard(fen.c_str(), TABLES_KEEP)) {
         info_string("bad position, start position set instead: %s", fen.c_str());
         setboard(START_FEN);
     }

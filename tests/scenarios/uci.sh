@@ -161,6 +161,30 @@ send "position fen 1k6/pp6/8/8/8/8/8/R3K2R w KQ - 0 1" "go depth 1"
 expect "bestmove "
 session_end
 
+# searched_nodes: waits for the bestmove of the running search and sets NODES
+# to the node count of its last thinking line.
+searched_nodes() {
+    expect "bestmove " 30
+    NODES=$(printf '%s\n' "$BEFORE" | grep '^info depth ' | tail -n 1 | grep -o ' nodes [0-9]*')
+    NODES=${NODES# nodes }
+}
+
+session_start "position before every move keeps the tables; ucinewgame empties them"
+send uci "setoption name OwnBook value false"
+send "position startpos moves e2e4 e7e5" "go depth 7"
+searched_nodes
+first=$NODES
+send "position startpos moves e2e4 e7e5" "go depth 7"
+searched_nodes
+again=$NODES
+send ucinewgame "position startpos moves e2e4 e7e5" "go depth 7"
+searched_nodes
+renewed=$NODES
+[ -n "$first" ] && [ -n "$again" ] && [ -n "$renewed" ] || fail "no node counts: $first $again $renewed"
+[ "$again" -lt "$first" ] || fail "the repeated search did not use the table: $again nodes after $first"
+[ "$renewed" = "$first" ] || fail "after ucinewgame $renewed nodes instead of $first"
+session_end
+
 session_start "quit during a search ends the engine"
 send uci "position startpos" "go infinite"
 expect "info depth 3"
