@@ -8,7 +8,7 @@
 #
 #   tools/strength/run-strength.sh [-g games] [-t 40/20|10+0.1] [-b binary]
 #                                  [-B reference-binary] [-f first-opening]
-#                                  [-o out-dir] [pairing ...]
+#                                  [-j parallel-matches] [-o out-dir] [pairing ...]
 #   tools/strength/run-strength.sh -s A B tc games.pgn ...
 #
 # The second form plays nothing: it adds up the games (PGN, or gzipped PGN)
@@ -23,7 +23,9 @@
 # opening twice with the colours reversed, from the first one on or, with -f N,
 # from the N-th on (the list wraps round), so that the next part of a match
 # played in several runs goes on with the openings where the last part
-# stopped. Run it niced on a shared machine:
+# stopped. With -j N the games of a pairing are split into N matches played
+# side by side (no pondering, so each needs about one core), each starting
+# further down the opening list, and added up. Run it niced on a shared machine:
 #   nice -n 10 tools/strength/run-strength.sh -g 100 modern-classic
 set -u
 usage() { sed -n '2,/^set -u/{/^set -u/!p}' "$0"; exit 2; }
@@ -35,7 +37,8 @@ OUT=$ROOT/build/strength
 REF=""
 SUMMARY=0
 FIRST=1
-while getopts "g:t:b:B:f:o:s" opt; do
+JOBS=1
+while getopts "g:t:b:B:f:o:j:s" opt; do
     case $opt in
         g) GAMES=$OPTARG ;;
         t) TCS="$TCS $OPTARG" ;;
@@ -43,12 +46,14 @@ while getopts "g:t:b:B:f:o:s" opt; do
         o) OUT=$OPTARG ;;
         B) REF=$OPTARG ;;
         f) FIRST=$OPTARG ;;
+        j) JOBS=$OPTARG ;;
         s) SUMMARY=1 ;;
         *) usage ;;
     esac
 done
 shift $((OPTIND - 1))
 case $FIRST in ''|*[!0-9]*) usage ;; esac
+case $JOBS in ''|*[!0-9]*|0) usage ;; esac
 PAIRINGS=${*:-modern-classic modern-phalanx modern-gnuchess modern-sjeng modern-hoichess modern-fairymax}
 TCS=${TCS:-40/20 10+0.1}
 OPENINGS=$ROOT/tools/strength/openings.pgn
@@ -193,32 +198,62 @@ fi
 status=0
 mkdir -p "$OUT"
 OUT=$(readlink -f "$OUT")  # xboard runs in the pairing's folder
-# The opening list from the FIRST-th opening on, the ones before it appended.
-if [ "$FIRST" -gt 1 ]; then
-    rotated=$OUT/openings-from-$FIRST.pgn
-    awk -v first="$FIRST" '/^\[Event / { n++ } { if (n >= first) print; else head = head $0 "\n" }
-        END { printf "\n%s", head }' "$OPENINGS" > "$rotated"
-    OPENINGS=$rotated
-fi
+OPENING_COUNT=$(grep -c '^\[Event ' "$OPENINGS")
+
+# The opening list from the $2-th opening on (the ones before it appended)
+# into the file $1.
+rotate_openings() {  # $1 = file, $2 = first opening
+    awk -v first="$2" '/^\[Event / { n++ } { if (n >= first) print; else head = head $0 "\n" }
+        END { printf "\n%s", head }' "$OPENINGS" > "$1"
+}
+
+# Plays $3 games of the pairing $1-$2 at the xboard options $4 in the folder
+# $5, from the $6-th opening on; the games go to $5/games.pgn.
+play_part() {  # $1 $2 = players, $3 = games, $4 = tc options, $5 = folder, $6 = first opening
+    local a=$1 b=$2 games=$3 opts=$4 dir=$5 first=$6 ca cb da db fa fb openings
+    ca=$(engine_command "$a"); cb=$(engine_command "$b")
+    mkdir -p "$dir"
+    da=$(player_dir "$a" "$dir" first); db=$(player_dir "$b" "$dir" second)
+    openings=$dir/openings.pgn
+    rotate_openings "$openings" "$first"
+    local features=()
+    fa=$(engine_features "$a"); [ -n "$fa" ] && features+=(-firstFeatures "$fa")
+    fb=$(engine_features "$b"); [ -n "$fb" ] && features+=(-secondFeatures "$fb")
+    # xboard alternates the colours from game to game; every opening is
+    # played twice, once with each colour.
+    # shellcheck disable=SC2086
+    (cd "$dir" && xvfb-run -a /usr/games/xboard -noGUI -xexit -autoCallFlag true -testClaims true \
+        -ponderNextMove false -pgnExtendedInfo true -mg "$games" $opts \
+        -lgf "$openings" -lgi -2 -rewindIndex "$OPENING_COUNT" -td 0 \
+        -fcp "$ca" -fd "$da" -fn "$a" -scp "$cb" -sd "$db" -sn "$b" "${features[@]}" \
+        -sgf "$dir/games.pgn" -debug -nameOfDebugFile "$dir/xboard.debug" >/dev/null 2>&1)
+}
+
 for tc in $TCS; do
     opts=$(tc_options "$tc") || { echo "bad time control $tc"; exit 2; }
     for pairing in $PAIRINGS; do
         a=${pairing%%-*}; b=${pairing#*-}
-        ca=$(engine_command "$a") && cb=$(engine_command "$b") || { echo "bad pairing $pairing"; exit 2; }
+        engine_command "$a" >/dev/null && engine_command "$b" >/dev/null || { echo "bad pairing $pairing"; exit 2; }
         dir=$OUT/${pairing}_${tc//\//-}
         rm -rf "$dir"; mkdir -p "$dir"
-        da=$(player_dir "$a" "$dir" first); db=$(player_dir "$b" "$dir" second)
-        features=()
-        fa=$(engine_features "$a"); [ -n "$fa" ] && features+=(-firstFeatures "$fa")
-        fb=$(engine_features "$b"); [ -n "$fb" ] && features+=(-secondFeatures "$fb")
-        # xboard alternates the colours from game to game; every opening is
-        # played twice, once with each colour.
-        # shellcheck disable=SC2086
-        (cd "$dir" && xvfb-run -a /usr/games/xboard -noGUI -xexit -autoCallFlag true -testClaims true \
-            -ponderNextMove false -pgnExtendedInfo true -mg "$GAMES" $opts \
-            -lgf "$OPENINGS" -lgi -2 -rewindIndex 25 -td 0 \
-            -fcp "$ca" -fd "$da" -fn "$a" -scp "$cb" -sd "$db" -sn "$b" "${features[@]}" \
-            -sgf "$dir/games.pgn" -debug -nameOfDebugFile "$dir/xboard.debug" >/dev/null 2>&1)
+        if [ "$JOBS" -le 1 ]; then
+            play_part "$a" "$b" "$GAMES" "$opts" "$dir" "$FIRST"
+        else
+            # JOBS matches side by side, each an even share of the games and
+            # its own stretch of the opening list; their games are added up.
+            per=$(( (GAMES / JOBS + 1) / 2 * 2 ))
+            [ "$per" -lt 2 ] && per=2
+            left=$GAMES; first=$FIRST; k=0
+            while [ "$left" -gt 0 ]; do
+                n=$(( left < per ? left : per ))
+                k=$((k + 1))
+                play_part "$a" "$b" "$n" "$opts" "$dir/part-$k" $(( (first - 1) % OPENING_COUNT + 1 )) &
+                first=$((first + n / 2)); left=$((left - n))
+            done
+            wait
+            for part in "$dir"/part-*/; do cat "$part/games.pgn" 2>/dev/null; echo; done > "$dir/games.pgn"
+            cat "$dir"/part-*/xboard.debug > "$dir/xboard.debug" 2>/dev/null
+        fi
         summarise "$dir/games.pgn" "$a" "$b" "$tc" "$dir/xboard.debug" || status=1
     done
 done
