@@ -43,7 +43,7 @@ static int score_move(int from, int to, u32 flags, u32 m) {
     if (flags & F_CASTLE) return SCORE_CASTLE;
     int man = board[from] < 0 ? -board[from] : board[from];
     int score;
-    if (ply <= (root_depth >> 1)) {
+    if (ply <= quiet_exchange_plies()) {
         score = see(from, to, 0);
     } else {
         score = 0;

@@ -5,8 +5,10 @@
 // number and follow each move's record, counter moves and continuation
 // history in the order, scout nodes without a table move searched a ply
 // shallower, a table move that alone holds the node's score extended by a
-// ply, and a lazy stand pat in the quiescence search. In the classic profile
-// every test here answers "no", so the classic search runs exactly as before.
+// ply, a lazy stand pat in the quiescence search, reverse futility, and
+// fewer memory accesses (no table below the quiescence search's first ply,
+// no scan of the children's entries). In the classic profile every test here
+// answers "no", so the classic search runs exactly as before.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -36,6 +38,12 @@ constexpr int KILLER_BAND = 0xFFFFEC;
 constexpr int SINGULAR_MIN_PLIES = 6;
 constexpr int SINGULAR_DRAFT_SLACK = 3;
 constexpr int SINGULAR_MARGIN = 2;
+
+// Reverse futility: a frontier node with at most REVERSE_FUTILITY_PLIES left
+// whose static score beats beta by this margin per remaining ply returns
+// the static score less the margin.
+constexpr int REVERSE_FUTILITY_PLIES = 3;
+constexpr int REVERSE_FUTILITY_MARGIN = 100;
 
 // Lazy stand pat: a quiescence node whose base score beats beta by this
 // margin stands pat without its full evaluation.
@@ -87,6 +95,28 @@ int stand_pat_score(int beta) {
 // only when the static score (where known) reaches beta.
 int null_move_hopeful(int eval, int beta) {
     return search_profile != PROFILE_MODERN || eval == -MATE || eval >= beta;
+}
+
+// Only a side with a piece besides its pawns may stand on its static score:
+// with pawns alone zugzwang is too common.
+int reverse_futility(int eval, int beta, int depth) {
+    const int plies = depth >> 8;
+    if (eval == -MATE || plies > REVERSE_FUTILITY_PLIES) return -MATE;
+    if (piece_mat[side == WHITE ? EVAL_LIGHT : EVAL_DARK] == 0) return -MATE;
+    const int margin = REVERSE_FUTILITY_MARGIN * plies;
+    return eval - margin >= beta ? eval - margin : -MATE;
+}
+
+// The children's table entries cost a probe each; the modern tree, narrower
+// at every node, gains less from them than the probes cost.
+int etc_wanted() {
+    return search_profile != PROFILE_MODERN;
+}
+
+// The modern profile keeps the table for the horizon nodes only: a probe
+// deeper in the quiescence search costs more than the cutoffs it finds.
+int quiesce_uses_table(int qply) {
+    return search_profile != PROFILE_MODERN || qply == 0;
 }
 
 // Whether a quiet move late in the list is skipped at a frontier node: the

@@ -158,9 +158,10 @@ void generate_qsearch_moves() {
 }
 
 // Resolves captures and threats at a leaf; score from the side to move's view.
-int quiesce(int alpha, int beta) {
+int quiesce(int alpha, int beta, int qply) {
+    const bool table = quiesce_uses_table(qply);
     // 1. Clock
-    prefetch_here();
+    if (table) prefetch_here();
     if (nodes % 16384 == 0) check_time();
     // 2. No more first-line restrictions below this point
     first_line = 0;
@@ -182,7 +183,7 @@ int quiesce(int alpha, int beta) {
 
     // 9. Transposition table
     hash_move = NOMOVE;
-    if (HashEntry* h = probe_here(); h && variant != VARIANT_3CHECK && !engine_settings.patzer) {
+    if (HashEntry* h = table ? probe_here() : nullptr; h && variant != VARIANT_3CHECK && !engine_settings.patzer) {
         const int s = score_from_table(h->score);
         if (h->bound == BOUND_SOLVED || h->bound == BOUND_EXACT) return s;
         if (h->bound == BOUND_LOWER && s >= beta) return s;
@@ -223,13 +224,13 @@ int quiesce(int alpha, int beta) {
         ++legal;
         ++qnodes;
         ++nodes;
-        const int score = -quiesce(-beta, -a);
+        const int score = -quiesce(-beta, -a, qply + 1);
         unmake_move();
         if (score > best) {
             best = score;
             if (score > a) {
                 if (score >= beta) {
-                    store_here(score, 0, move, BOUND_LOWER, 0);
+                    if (table) store_here(score, 0, move, BOUND_LOWER, 0);
                     return score;
                 }
                 a = score;
@@ -239,9 +240,9 @@ int quiesce(int alpha, int beta) {
 
     // 14. Result
     if (checked && legal == 0) {
-        store_here(-MATE + ply, 0, NOMOVE, BOUND_EXACT, 0);
+        if (table) store_here(-MATE + ply, 0, NOMOVE, BOUND_EXACT, 0);
         return -MATE + ply;
     }
-    store_here(best, 0, NOMOVE, best > alpha ? BOUND_EXACT : BOUND_UPPER, 0);
+    if (table) store_here(best, 0, NOMOVE, best > alpha ? BOUND_EXACT : BOUND_UPPER, 0);
     return best;
 }

@@ -191,6 +191,10 @@ int search(int alpha, int beta, int depth) {
     // Modern profile: the static score of a scout node
     const int static_eval = frontier_eval(alpha, beta, was_in_check, threat);
 
+    // Modern profile: a static score far above beta ends a frontier node
+    if (!excluded)
+        if (const int v = reverse_futility(static_eval, beta, depth); v != -MATE) return leaf(v);
+
     // 9. Null move
     if (!excluded && null_move_allowed(was_in_check, threat, null_allowed, beta) &&
         null_move_hopeful(static_eval, beta)) {
@@ -243,7 +247,7 @@ int search(int alpha, int beta, int depth) {
     }
 
     // 12. Enhanced transposition cutoffs
-    if (!excluded && !first_line && depth >= engine_settings.etcmindepth) {
+    if (!excluded && !first_line && depth >= engine_settings.etcmindepth && etc_wanted()) {
         if (etc_scan(alpha, beta, depth, e)) return leaf(0);
     }
 

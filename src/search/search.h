@@ -126,8 +126,8 @@ int is_repetition(int& count);
 int null_move_allowed(int was_in_check, int threat, int null_allowed, int beta);
 int child_repeats(u64 key);
 
-// Quiescence search with its own generator.
-int quiesce(int alpha, int beta);
+// Quiescence search with its own generator; qply counts its plies below the horizon.
+int quiesce(int alpha, int beta, int qply = 0);
 void generate_qsearch_moves();
 void add_qsearch_move(int from, int to, u32 flags);
 void add_qsearch_promotion(int from, int to, u32 flags);
@@ -159,6 +159,22 @@ int frontier_eval(int alpha, int beta, int was_in_check, int threat);
 int stand_pat_score(int beta);
 // Whether the null move is worth trying: the static score reaches beta.
 int null_move_hopeful(int eval, int beta);
+// Reverse futility: the score a frontier node returns at once because its
+// static score beats beta by a margin per remaining ply, or -MATE.
+int reverse_futility(int eval, int beta, int depth);
+// Whether the node scans its children's table entries (enhanced
+// transposition cutoffs): classic only.
+int etc_wanted();
+// Iterations beyond a mate's length before the search stops on it: the
+// modern profile's pruning can hide a shorter mate at the depth where a
+// longer one shows first.
+inline int mate_confirm_plies() { return search_profile == PROFILE_MODERN ? 2 : 0; }
+// Whether the quiescence search at qply plies below the horizon reads and
+// writes the transposition table.
+int quiesce_uses_table(int qply);
+// Plies from the root at which quiet moves are ordered by their static
+// exchange (the classic first half of the nominal depth; none in modern).
+inline int quiet_exchange_plies() { return search_profile == PROFILE_MODERN ? -1 : root_depth >> 1; }
 // Generates the moves of a search node; in the modern profile the quiet
 // moves' order includes their continuation history.
 void generate_search_moves();

@@ -208,8 +208,8 @@ static void deepen() {
             print_message(OUT_USER, 1, 0, "Time is up\n");
             break;
         }
-        if (score < 0 && score - d <= -MATE) break;
-        if (score > 0 && score + d >= MATE) break;
+        if (score < 0 && score - d <= -MATE - mate_confirm_plies()) break;
+        if (score > 0 && score + d >= MATE + mate_confirm_plies()) break;
         if (d > seldepth) break;
         last_iteration_end = t;
     }

@@ -48,7 +48,7 @@ const std::set<std::string> NOT_AT_NOMINAL_DEPTH = {
     "8/1B6/8/5p2/8/8/5Qrq/1K1R2bk w - -",
 };
 
-// Mates up to the given length, each searched to 2 * N + 1 + extra plies, two
+// Mates up to the given length, each searched to 2 * N + 1 + extra plies, four
 // more for those listed as deeper (the search stops by itself once the mate
 // lies within the iteration depth).
 static void check_mates(int longest, int extra = 0, const std::set<std::string>& skipped = NOT_AT_NOMINAL_DEPTH,
@@ -60,7 +60,7 @@ static void check_mates(int longest, int extra = 0, const std::set<std::string>&
         if (r.moves > longest || skipped.count(r.fen)) continue;
         ++checked;
         set_position(r.fen.c_str());
-        think_to_depth(2 * r.moves + 1 + extra + (deeper.count(r.fen) ? 2 : 0));
+        think_to_depth(2 * r.moves + 1 + extra + (deeper.count(r.fen) ? 4 : 0));
         const int score = previous_score;
         EXPECT_GT(score, 30000) << r.fen;
         if (score <= 30000) continue;
@@ -93,8 +93,9 @@ TEST_F(SearchTest, FindsShortMates) {
 #endif
 }
 
-// Mates behind a quiet move that the modern profile reduces twice over: found
-// with the same distance, but only four plies beyond the nominal depth.
+// Mates behind a quiet move that the modern profile reduces twice over and
+// prunes at the frontier: found with the same distance, but only six plies
+// beyond the nominal depth.
 const std::set<std::string> DEEPER_IN_MODERN = {
     "5n2/KR2p3/2pp4/k2p4/P7/pPpN2Bb/5pp1/5rq1 w - -",  // mate in three behind Be5
 };
@@ -102,7 +103,7 @@ const std::set<std::string> DEEPER_IN_MODERN = {
 // The modern profile finds the same mates with the same distances, some of
 // them (a mate in two behind a quiet knight move, a mate in three behind a
 // quiet bishop move) only beyond the nominal depth: a reduced or pruned quiet
-// move hides the mate at first, so two plies more are allowed, four for the
+// move hides the mate at first, so two plies more are allowed, six for the
 // list above.
 TEST_F(SearchTest, FindsShortMatesWithTheModernProfile) {
     SKIP_UNDER_TSAN();

@@ -323,3 +323,32 @@ TEST_F(SearchTest, OnlyDeepModernNodesWithAGoodTableEntryTestForASingularMove) {
     hash_move = NOMOVE;
     search_profile = PROFILE_CLASSIC;
 }
+
+// Reverse futility: only a modern frontier node (a static score known, at
+// most three plies left) whose static score beats beta by 100 centipawns a
+// ply returns at once, with that score less the margin; never for a side
+// with pawns alone, where zugzwang is common.
+TEST_F(SearchTest, ReverseFutilityCutsOnlyModernFrontierNodesFarAboveBeta) {
+    struct Case {
+        int profile;
+        const char* fen;
+        int eval, beta, plies, result;
+    } cases[] = {
+        {PROFILE_MODERN, START, 250, 100, 1, 150},
+        {PROFILE_MODERN, START, 400, 100, 3, 100},
+        {PROFILE_MODERN, START, 399, 100, 3, -MATE},
+        {PROFILE_MODERN, START, 900, 100, 4, -MATE},    // too deep
+        {PROFILE_MODERN, START, -MATE, 100, 1, -MATE},  // no static score: not a frontier node
+        {PROFILE_MODERN, "4k3/pppp4/8/8/8/8/PPPP4/4K3 w - - 0 1", 900, 100, 1, -MATE},
+        {PROFILE_MODERN, "4k3/pppp4/8/8/8/8/PPPP4/3NK3 w - - 0 1", 900, 100, 1, 800},
+        {PROFILE_MODERN, "4k3/pppp4/8/8/8/8/PPPP4/3NK3 b - - 0 1", 900, 100, 1, -MATE},
+        {PROFILE_CLASSIC, START, 900, 100, 1, -MATE},
+    };
+    for (const Case& c : cases) {
+        search_profile = c.profile;
+        set_position(c.fen);
+        const int eval = c.profile == PROFILE_CLASSIC ? frontier_eval(0, 1, 0, 0) : c.eval;
+        EXPECT_EQ(reverse_futility(eval, c.beta, c.plies * 256 + 64), c.result) << c.fen << " " << c.eval;
+    }
+    search_profile = PROFILE_CLASSIC;
+}

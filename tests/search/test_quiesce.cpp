@@ -62,3 +62,26 @@ TEST_F(SearchTest, ContactChecksByQueenNotByRookDiagonally) {
     candidates("q3k3/8/8/8/8/8/8/K4Q2 w - - 0 1", 3);
     EXPECT_EQ(candidate_score("f1f7"), ABSENT);
 }
+
+// The modern quiescence search reads and writes the table at the horizon node
+// only; the classic one at every node it visits.
+TEST_F(SearchTest, ModernQuiescenceUsesTheTableAtItsFirstPlyOnly) {
+    // A run of captures on d5 and e5 for both sides.
+    const char* fen = "3r2k1/4q3/2n2n2/3pp3/3PP3/2N2N2/4Q3/3R2K1 w - - 0 1";
+    for (int profile : {PROFILE_CLASSIC, PROFILE_MODERN}) {
+        search_profile = profile;
+        set_position(fen);
+        root_depth = 1;
+        hash_probes = 0;
+        nodes = 1;  // no clock check on the way
+        const long before = qnodes;
+        quiesce(-MATE, MATE);
+        ASSERT_GT(qnodes - before, 2) << profile;
+        if (profile == PROFILE_MODERN) {
+            EXPECT_EQ(hash_probes, 1u);
+        } else {
+            EXPECT_EQ(long(hash_probes), qnodes - before + 1);
+        }
+    }
+    search_profile = PROFILE_CLASSIC;
+}
