@@ -8,7 +8,7 @@
 #
 #   tools/strength/run-strength.sh [-g games] [-t 40/20|10+0.1] [-b binary]
 #                                  [-B reference-binary] [-f first-opening]
-#                                  [-j parallel-matches] [-o out-dir] [pairing ...]
+#                                  [-j parallel-matches] [-n] [-o out-dir] [pairing ...]
 #   tools/strength/run-strength.sh -s A B tc games.pgn ...
 #
 # The second form plays nothing: it adds up the games (PGN, or gzipped PGN)
@@ -38,7 +38,8 @@ REF=""
 SUMMARY=0
 FIRST=1
 JOBS=1
-while getopts "g:t:b:B:f:o:j:s" opt; do
+NO_BOOK=0
+while getopts "g:t:b:B:f:o:j:ns" opt; do
     case $opt in
         g) GAMES=$OPTARG ;;
         t) TCS="$TCS $OPTARG" ;;
@@ -47,6 +48,7 @@ while getopts "g:t:b:B:f:o:j:s" opt; do
         B) REF=$OPTARG ;;
         f) FIRST=$OPTARG ;;
         j) JOBS=$OPTARG ;;
+        n) NO_BOOK=1 ;;
         s) SUMMARY=1 ;;
         *) usage ;;
     esac
@@ -90,15 +92,23 @@ engine_features() {
 }
 
 # Working directory of a player: Morvik gets the shipped setup with its
-# profile, without learning (every game starts from the same knowledge) and
-# without a log (both Morvik players would write the same one).
+# profile, its opening book and the tables that data/morvik.ini names (as
+# "make run" plays; the peers use their own books too), but no learning
+# (every game starts from the same knowledge) and no log (both Morvik
+# players would write the same one). With -n Morvik plays without its book.
 player_dir() {  # $1 = player, $2 = pairing directory, $3 = slot
-    local dir=$2/$3-$1
+    local dir=$2/$3-$1 book
     mkdir -p "$dir"
     case $1 in
         modern|classic|ref)
-            grep -v '^search \|^learning \|^log \|^end' "$ROOT/data/morvik.ini" > "$dir/morvik.ini"
-            printf 'search %s\nlearning 0\nlog off\nend\n' "${1/ref/modern}" >> "$dir/morvik.ini" ;;
+            grep -v '^search \|^learning \|^log \|^tbpath \|^end' "$ROOT/data/morvik.ini" > "$dir/morvik.ini"
+            # The table folders named relative to data/, made absolute.
+            grep '^tbpath ' "$ROOT/data/morvik.ini" | sed "s|^tbpath ||; s|;|\n|g" |
+                sed "s|^\([^/]\)|$ROOT/data/\\1|" | paste -sd ';' | sed 's|^|tbpath |' >> "$dir/morvik.ini"
+            printf 'search %s\nlearning 0\nlog off\nend\n' "${1/ref/modern}" >> "$dir/morvik.ini"
+            if [ "$NO_BOOK" = 0 ]; then
+                for book in "$ROOT"/data/*.obp; do ln -sf "$book" "$dir/"; done
+            fi ;;
     esac
     echo "$dir"
 }
