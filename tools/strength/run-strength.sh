@@ -104,7 +104,7 @@ player_dir() {  # $1 = player, $2 = pairing directory, $3 = slot
             grep -v '^search \|^learning \|^log \|^tbpath \|^end' "$ROOT/data/morvik.ini" > "$dir/morvik.ini"
             # The table folders named relative to data/, made absolute.
             grep '^tbpath ' "$ROOT/data/morvik.ini" | sed "s|^tbpath ||; s|;|\n|g" |
-                sed "s|^\([^/]\)|$ROOT/data/\\1|" | paste -sd ';' | sed 's|^|tbpath |' >> "$dir/morvik.ini"
+                sed "s|^\([^/]\)|$ROOT/data/\\1|" | paste -sd ';' | sed '/^$/d; s|^|tbpath |' >> "$dir/morvik.ini"
             printf 'search %s\nlearning 0\nlog off\nend\n' "${1/ref/modern}" >> "$dir/morvik.ini"
             if [ "$NO_BOOK" = 0 ]; then
                 for book in "$ROOT"/data/*.obp; do ln -sf "$book" "$dir/"; done
