@@ -58,6 +58,14 @@ constexpr int CONT_HISTORY_BONUS = 32, CONT_HISTORY_BONUS_MAX = 1536;
 // threat escapes and the history.
 constexpr int COUNTER_MOVE_SCORE = 0x400000;
 
+// A late move loses at most this many plies: deeper cuts hide the quiet
+// follow-ups of sacrifices for more than they save.
+constexpr int LMR_MAX_PLIES = 2;
+// A move that never cut off, or one whose order score is below zero, is
+// reduced a ply more only with this many plies left; nearer the frontier it
+// keeps the table's reduction.
+constexpr int LMR_RECORD_MIN_PLIES = 6;
+
 // Reductions in 1/256 plies by remaining plies and move number (both capped
 // at 63): 0.5 + ln(depth) * ln(count) / 2, so a long list deep in the tree
 // is searched several plies shallower while early moves keep their depth.
@@ -130,7 +138,8 @@ int prune_late_quiet(int eval, int a, int depth, int count) {
 
 // Depth taken off a quiet move late in the list before its null-window
 // search, from the table by depth and move number, one ply less at
-// principal-variation nodes; the move keeps at least one ply. 0 for none.
+// principal-variation nodes, at most LMR_MAX_PLIES; the move keeps at least
+// one ply. 0 for none.
 int late_move_reduction(int depth, int new_depth, int count, int was_in_check, int alpha, int beta, u32 move,
                         int order_score) {
     if (search_profile != PROFILE_MODERN || was_in_check) return 0;
@@ -140,11 +149,13 @@ int late_move_reduction(int depth, int new_depth, int count, int was_in_check, i
     if (beta - alpha > 1) r -= 256;
     // The move is made: the mover is the side not to move. A move ordered at
     // or above the counter moves (a counter move or castling) is reduced a
-    // ply less; a move that never cut off, or one near the root that loses
-    // material by the static exchange (a negative order score), a ply more.
+    // ply less; away from the frontier, a move that never cut off, or one
+    // whose order score is below zero (its continuation history), a ply more.
     if (order_score >= COUNTER_MOVE_SCORE) r -= 256;
-    else if (order_score < 0 || history_entry(side == WHITE ? 1 : 0, move) == 0) r += 256;
-    r = std::min(r & ~255, new_depth - 256);
+    else if (depth >= LMR_RECORD_MIN_PLIES * 256 &&
+             (order_score < 0 || history_entry(side == WHITE ? 1 : 0, move) == 0))
+        r += 256;
+    r = std::min({r & ~255, LMR_MAX_PLIES * 256, new_depth - 256});
     return r > 0 ? r : 0;
 }
 

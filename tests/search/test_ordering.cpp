@@ -1,4 +1,5 @@
 // Killers, history with its halving, and the picker's hash move.
+#include <algorithm>
 #include <cstring>
 
 #include "search_fixture.h"
@@ -175,11 +176,12 @@ TEST_F(SearchTest, ContinuationHistoryMovesAnswersInTheModernOrderOnly) {
 
 // Late-move reductions: none in the classic profile, in check, near the
 // root's first moves, with few plies left or a mate score in the window; in
-// the modern profile they grow with depth and move number, are a ply smaller
-// at principal-variation nodes, and always leave the move at least a ply.
-// A move's own record moves it a ply: a counter move is reduced one less, a
-// move without history or that loses material one more. The move is made, as
-// in the search: White's g1f3 with Black to move.
+// the modern profile they grow with depth and move number up to two plies,
+// are a ply smaller at principal-variation nodes, and always leave the move
+// at least a ply. A move's own record moves it a ply: a counter move is
+// reduced one less and, from six plies left on, a move without history or
+// with a negative order score one more. The move is made, as in the search:
+// White's g1f3 with Black to move.
 TEST_F(SearchTest, LateMoveReductionsGrowWithDepthAndMoveNumber) {
     set_position(START);
     clear_memory();
@@ -204,7 +206,7 @@ TEST_F(SearchTest, LateMoveReductionsGrowWithDepthAndMoveNumber) {
                 const int scout = lmr(d, m, 0, 0, 1);
                 const int at_pv = lmr(d, m, 0, 0, 50);
                 ASSERT_GE(scout, 256) << d << " " << m;
-                ASSERT_LE(scout, (d - 2) * 256) << d << " " << m;
+                ASSERT_LE(scout, std::min(2, d - 2) * 256) << d << " " << m;
                 ASSERT_EQ(scout % 256, 0);
                 ASSERT_LE(at_pv, scout);
                 if (m > 3) {
@@ -217,12 +219,13 @@ TEST_F(SearchTest, LateMoveReductionsGrowWithDepthAndMoveNumber) {
             }
     }
     history[0][move_from(nf3)][move_to(nf3)] = 100;
-    const int plain = lmr(20, 40, 0, 0, 1);
-    EXPECT_GE(plain, 4 * 256);
-    EXPECT_EQ(lmr(20, 40, 0, 0, 1, 0x400000 + 1000), plain - 256);  // a counter move
-    EXPECT_EQ(lmr(20, 40, 0, 0, 1, -200), plain + 256);             // loses the knight
+    EXPECT_EQ(lmr(20, 40, 0, 0, 1), 2 * 256);  // the most a move loses
+    EXPECT_EQ(lmr(6, 3, 0, 0, 1), 256);
+    EXPECT_EQ(lmr(6, 3, 0, 0, 1, 0x400000 + 1000), 0);  // a counter move
+    EXPECT_EQ(lmr(6, 3, 0, 0, 1, -200), 2 * 256);      // a negative order score
     history[0][move_from(nf3)][move_to(nf3)] = 0;
-    EXPECT_EQ(lmr(20, 40, 0, 0, 1), plain + 256);  // never cut off
+    EXPECT_EQ(lmr(6, 3, 0, 0, 1), 2 * 256);  // never cut off
+    EXPECT_EQ(lmr(5, 3, 0, 0, 1), 256);      // near the frontier: no extra ply
     unmake_move();
 }
 
