@@ -6,7 +6,7 @@ APT_PACKAGES := cmake g++ make libgtest-dev libgaviotatb-dev gaviotatb
 .PHONY: tablebases tablebases-bench
 .PHONY: fuzz fuzz-deps
 .PHONY: pgo test-pgo speed-report
-.PHONY: install uninstall uci-match
+.PHONY: install uninstall uci-match strength strength-deps
 
 # Instruction set of the optimised builds: x86-64-v2 (hardware popcount) runs
 # on every x86-64 processor of the last fifteen years; ARCH=native builds for
@@ -189,3 +189,13 @@ uci-match: build
 	$(MAKE) deps APT_PACKAGES="$(UCI_MATCH_PACKAGES)"
 	tools/uci-match/run-match.sh 20 normal
 	tools/uci-match/run-match.sh 10 fischerandom
+
+# Strength matches under xboard, headless (hours; not part of CI): the two
+# profiles against each other and against the Debian peers. The script's
+# options go in STRENGTH_ARGS, e.g. STRENGTH_ARGS="-g 100 -j 8 modern-classic".
+STRENGTH_PACKAGES := xboard xvfb phalanx gnuchess sjeng hoichess fairymax
+STRENGTH_ARGS ?=
+strength-deps:
+	$(MAKE) deps APT_PACKAGES="$(STRENGTH_PACKAGES)"
+strength: build strength-deps
+	nice -n 10 tools/strength/run-strength.sh $(STRENGTH_ARGS)

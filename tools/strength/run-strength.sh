@@ -63,7 +63,7 @@ BIN=$(readlink -f "$BIN")
 [ -n "$REF" ] && REF=$(readlink -f "$REF")
 
 [ "$SUMMARY" = 1 ] || for tool in xvfb-run /usr/games/xboard "$BIN"; do
-    command -v "$tool" >/dev/null || { echo "missing $tool (make build; apt-get install xboard xvfb)"; exit 2; }
+    command -v "$tool" >/dev/null || { echo "missing $tool (make build; make strength-deps)"; exit 2; }
 done
 
 # Command line of a player; Morvik reads morvik.ini from its own directory.
@@ -238,6 +238,15 @@ play_part() {  # $1 $2 = players, $3 = games, $4 = tc options, $5 = folder, $6 =
         -fcp "$ca" -fd "$da" -fn "$a" -scp "$cb" -sd "$db" -sn "$b" "${features[@]}" \
         -sgf "$dir/games.pgn" -debug -nameOfDebugFile "$dir/xboard.debug" >/dev/null 2>&1)
 }
+
+# Every player of every pairing must be there before the first game starts,
+# not only when its turn comes hours later.
+[ "$SUMMARY" = 1 ] || for pairing in $PAIRINGS; do
+    for player in "${pairing%%-*}" "${pairing#*-}"; do
+        cmd=$(engine_command "$player") || { echo "bad pairing $pairing"; exit 2; }
+        command -v "${cmd%% *}" >/dev/null || { echo "missing ${cmd%% *} (make strength-deps installs the peers)"; exit 2; }
+    done
+done
 
 for tc in $TCS; do
     opts=$(tc_options "$tc") || { echo "bad time control $tc"; exit 2; }
