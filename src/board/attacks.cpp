@@ -57,3 +57,21 @@ int king_in_check(int colour) {
     if (colour < 1) return black_king_sq >= 0 ? attacked_by_white(black_king_sq) : 0;
     return white_king_sq >= 0 ? attacked_by_black(white_king_sq) : 0;
 }
+
+// 1 when the man on sq attacks the king's square k or a square next to it.
+int attacks_king_zone(int sq, int k) {
+    const u64 zone = king_attacks[k] | set_mask[k];
+    switch (board[sq] < 0 ? -board[sq] : board[sq]) {
+    case PAWN: {
+        const u64* attackers = board[sq] > 0 ? white_pawn_attackers : black_pawn_attackers;
+        for (u64 z = zone; z;)
+            if (attackers[pop_lsb(z)] & set_mask[sq]) return 1;
+        return 0;
+    }
+    case KNIGHT: return (knight_attacks[sq] & zone) != 0;
+    case BISHOP: return (bishop_attack_set(sq) & zone) != 0;
+    case ROOK: return (rook_attack_set(sq) & zone) != 0;
+    case QUEEN: return (queen_attack_set(sq) & zone) != 0;
+    default: return 0;  // an empty square or a king
+    }
+}

@@ -201,6 +201,7 @@ void attacks_to(int sq, u64& out);
 int attacked_by_white(int sq);
 int attacked_by_black(int sq);
 int king_in_check(int colour);
+int attacks_king_zone(int sq, int k);
 int see(int from, int to, int promotion);
 int see_promotion(int from, int to, int promotion);
 void add_xray(int s, int to, u64& attackers);

@@ -5,8 +5,9 @@
 // number and follow each move's record, counter moves and continuation
 // history in the order, scout nodes without a table move searched a ply
 // shallower, a table move that alone holds the node's score extended by a
-// ply, a lazy stand pat in the quiescence search, reverse futility, and
-// fewer memory accesses (no table below the quiescence search's first ply,
+// ply, a lazy stand pat in the quiescence search, reverse futility (neither
+// it nor the shallower scout node right after a move that reached the king),
+// and fewer memory accesses (no table below the quiescence search's first ply,
 // no scan of the children's entries). In the classic profile every test here
 // answers "no", so the classic search runs exactly as before.
 #include <algorithm>
@@ -105,11 +106,24 @@ int null_move_hopeful(int eval, int beta) {
     return search_profile != PROFILE_MODERN || eval == -MATE || eval >= beta;
 }
 
+// Whether the opponent's last move brought its man to bear on the king of the
+// side to move. There the static score, a piece up after a sacrifice, says
+// least about the threats that follow.
+static bool last_move_reaches_king() {
+    if (hply == 0) return false;
+    const u32 m = game_history[hply - 1].move;
+    if (m == NOMOVE || (move_flags(m) & F_NULL)) return false;
+    const int k = side == WHITE ? white_king_sq : black_king_sq;
+    return k >= 0 && attacks_king_zone(move_to(m) & 63, k);
+}
+
 // Only a side with a piece besides its pawns may stand on its static score:
-// with pawns alone zugzwang is too common.
+// with pawns alone zugzwang is too common. Nor may a side whose king the
+// opponent's last move has reached.
 int reverse_futility(int eval, int beta, int depth) {
     const int plies = depth >> 8;
     if (eval == -MATE || plies > REVERSE_FUTILITY_PLIES) return -MATE;
+    if (last_move_reaches_king()) return -MATE;
     if (piece_mat[side == WHITE ? EVAL_LIGHT : EVAL_DARK] == 0) return -MATE;
     const int margin = REVERSE_FUTILITY_MARGIN * plies;
     return eval - margin >= beta ? eval - margin : -MATE;
@@ -267,9 +281,11 @@ static bool modern_scout(int alpha, int beta) {
 // Modern profile: a scout node with no move from the table is searched one
 // ply shallower instead of ordering its moves by reduced searches (the
 // picker skips internal iterative deepening at every modern scout node; in
-// check the evasions keep their depth and their order).
+// check the evasions keep their depth and their order; after a move that
+// reached the king the node keeps its depth too).
 int iterative_reduction(int alpha, int beta, int depth, int was_in_check) {
     if (!modern_scout(alpha, beta) || was_in_check || hash_move != NOMOVE) return 0;
+    if (last_move_reaches_king()) return 0;
     return depth >= engine_settings.iidmindepth ? 256 : 0;
 }
 

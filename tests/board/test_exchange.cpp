@@ -40,13 +40,15 @@ TEST(Exchange, KingInCheck) {
     EXPECT_EQ(king_in_check(BLACK), 0);
 }
 
-// Every attack question agrees with a plain walk over the board.
+// Every attack question agrees with a plain walk over the board, the king
+// zone test (a man attacks a square or one next to it) for every pair of squares.
 TEST(Exchange, AttacksAgreeWithBoardWalk) {
     const char* fens[] = {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
                           "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
                           "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -"};
     for (const char* fen : fens) {
         must_setboard(fen);
+        u64 attackers[64];
         for (int sq = 0; sq < 64; sq++) {
             u64 expected = 0;
             for (int from = 0; from < 64; from++) {
@@ -71,6 +73,15 @@ TEST(Exchange, AttacksAgreeWithBoardWalk) {
             EXPECT_EQ(got, expected) << fen << " square " << sq;
             EXPECT_EQ(attacked_by_white(sq), (expected & Whitepieces) != 0) << sq;
             EXPECT_EQ(attacked_by_black(sq), (expected & Blackpieces) != 0) << sq;
+            attackers[sq] = expected;
         }
+        for (int from = 0; from < 64; from++)
+            for (int k = 0; k < 64; k++) {
+                const int kind = board[from] < 0 ? -board[from] : board[from];
+                bool hits = false;
+                for (int sq = 0; sq < 64; sq++)
+                    hits |= distance[k][sq] <= 1 && (attackers[sq] & set_mask[from]) && kind != KING;
+                EXPECT_EQ(attacks_king_zone(from, k), hits) << fen << " from " << from << " king " << k;
+            }
     }
 }

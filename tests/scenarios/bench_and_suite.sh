@@ -34,7 +34,7 @@ run_then_quit $'post\nbench 0\n' "ETC cut ratio: "
 [[ $OUT == *$'\n\nBest move: b1d2\n'* ]] || fail "missing the last best-move line"
 
 # Node total of "bench 0" with the modern search profile, in a fresh engine.
-BENCH0_MODERN_NODES=130949
+BENCH0_MODERN_NODES=133107
 
 CASE="bench 0 with the modern profile: its own node total, shown at start-up"
 CASES=$((CASES + 1))

@@ -355,3 +355,30 @@ TEST_F(SearchTest, ReverseFutilityCutsOnlyModernFrontierNodesFarAboveBeta) {
     }
     search_profile = PROFILE_CLASSIC;
 }
+
+// After a move whose man then attacks the king's square or one next to it
+// (the queen or bishop on f7), the side to move may not stand on its static
+// score, and a scout node without a table move keeps its depth; after a move
+// elsewhere both apply.
+TEST_F(SearchTest, AMoveThatReachesTheKingStopsReverseFutilityAndTheShallowerScout) {
+    search_profile = PROFILE_MODERN;
+    const int deep = engine_settings.iidmindepth;
+    struct Case {
+        const char* move;
+        int futility, reduction;
+    } cases[] = {
+        {"d1h5", -MATE, 0},
+        {"f1c4", -MATE, 0},
+        {"g1f3", 800, 256},
+        {"b1c3", 800, 256},
+    };
+    for (const Case& c : cases) {
+        set_position("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
+        ASSERT_EQ(make_move(root_move(c.move)), 1) << c.move;
+        hash_move = NOMOVE;
+        EXPECT_EQ(reverse_futility(900, 100, 256 + 64), c.futility) << c.move;
+        EXPECT_EQ(iterative_reduction(0, 1, deep, 0), c.reduction) << c.move;
+        unmake_move();
+    }
+    search_profile = PROFILE_CLASSIC;
+}
