@@ -123,10 +123,10 @@ static bool last_move_reaches_king() {
 int reverse_futility(int eval, int beta, int depth) {
     const int plies = depth >> 8;
     if (eval == -MATE || plies > REVERSE_FUTILITY_PLIES) return -MATE;
-    if (last_move_reaches_king()) return -MATE;
     if (piece_mat[side == WHITE ? EVAL_LIGHT : EVAL_DARK] == 0) return -MATE;
     const int margin = REVERSE_FUTILITY_MARGIN * plies;
-    return eval - margin >= beta ? eval - margin : -MATE;
+    if (eval - margin < beta || last_move_reaches_king()) return -MATE;
+    return eval - margin;
 }
 
 // The children's table entries cost a probe each; the modern tree, narrower
@@ -285,8 +285,7 @@ static bool modern_scout(int alpha, int beta) {
 // reached the king the node keeps its depth too).
 int iterative_reduction(int alpha, int beta, int depth, int was_in_check) {
     if (!modern_scout(alpha, beta) || was_in_check || hash_move != NOMOVE) return 0;
-    if (last_move_reaches_king()) return 0;
-    return depth >= engine_settings.iidmindepth ? 256 : 0;
+    return depth >= engine_settings.iidmindepth && !last_move_reaches_king() ? 256 : 0;
 }
 
 // Whether the picker orders a node without a table move by reduced searches.
