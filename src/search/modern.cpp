@@ -164,11 +164,14 @@ int late_move_reduction(int depth, int new_depth, int count, int was_in_check, i
     // The move is made: the mover is the side not to move. A move ordered at
     // or above the counter moves (a counter move or castling) is reduced a
     // ply less; away from the frontier, a move that never cut off, or one
-    // whose order score is below zero (its continuation history), a ply more.
+    // whose order score is below zero (its continuation history), a ply more,
+    // and one that brought its man to bear on the opponent's king a ply less:
+    // the quiet follow-up of an attack seldom has a record yet.
     if (order_score >= COUNTER_MOVE_SCORE) r -= 256;
     else if (depth >= LMR_RECORD_MIN_PLIES * 256 &&
              (order_score < 0 || history_entry(side == WHITE ? 1 : 0, move) == 0))
         r += 256;
+    if (depth >= LMR_RECORD_MIN_PLIES * 256 && last_move_reaches_king()) r -= 256;
     r = std::min({r & ~255, LMR_MAX_PLIES * 256, new_depth - 256});
     return r > 0 ? r : 0;
 }

@@ -359,25 +359,32 @@ TEST_F(SearchTest, ReverseFutilityCutsOnlyModernFrontierNodesFarAboveBeta) {
 // After a move whose man then attacks the king's square or one next to it
 // (the queen or bishop on f7), the side to move may not stand on its static
 // score, and a scout node without a table move keeps its depth; after a move
-// elsewhere both apply.
-TEST_F(SearchTest, AMoveThatReachesTheKingStopsReverseFutilityAndTheShallowerScout) {
+// elsewhere both apply. The move itself, searched late in its list, is
+// reduced a ply less from six plies on.
+TEST_F(SearchTest, AMoveThatReachesTheKingStopsReverseFutilityAndTheShallowerScoutAndIsReducedLess) {
     search_profile = PROFILE_MODERN;
     const int deep = engine_settings.iidmindepth;
     struct Case {
         const char* move;
-        int futility, reduction;
+        int futility, reduction, late_six;  // late_six: the move's own reduction, third move, six plies
     } cases[] = {
-        {"d1h5", -MATE, 0},
-        {"f1c4", -MATE, 0},
-        {"g1f3", 800, 256},
-        {"b1c3", 800, 256},
+        {"d1h5", -MATE, 0, 256},
+        {"f1c4", -MATE, 0, 256},
+        {"g1f3", 800, 256, 512},
+        {"b1c3", 800, 256, 512},
     };
     for (const Case& c : cases) {
         set_position("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
-        ASSERT_EQ(make_move(root_move(c.move)), 1) << c.move;
+        const u32 move = root_move(c.move);
+        history[0][move_from(move)][move_to(move)] = 0;
+        ASSERT_EQ(make_move(move), 1) << c.move;
         hash_move = NOMOVE;
         EXPECT_EQ(reverse_futility(900, 100, 256 + 64), c.futility) << c.move;
         EXPECT_EQ(iterative_reduction(0, 1, deep, 0), c.reduction) << c.move;
+        // the move itself, once made, as a late quiet move of its node: the
+        // king's attacker loses a ply less from six plies on, not nearer
+        EXPECT_EQ(late_move_reduction(6 * 256, 5 * 256, 3, 0, 0, 1, move, 1000), c.late_six) << c.move;
+        EXPECT_EQ(late_move_reduction(5 * 256, 4 * 256, 3, 0, 0, 1, move, 1000), 256) << c.move;
         unmake_move();
     }
     search_profile = PROFILE_CLASSIC;
