@@ -2,10 +2,11 @@
 // move where the static score is below beta, futility and late move pruning at
 // frontier nodes (a quiet move is tested before it is made, so that a pruned
 // move is never played), late-move reductions that grow with depth and move
-// number and follow each move's record, counter moves and continuation
-// history in the order, scout nodes without a table move searched a ply
-// shallower, a table move that alone holds the node's score extended by a
-// ply, a lazy stand pat in the quiescence search, reverse futility (neither
+// number and follow each move's record and its reach to the opponent's king,
+// counter moves and continuation history in the order, scout nodes without a
+// table move searched a ply shallower, a table move that alone holds the
+// node's score extended by a ply, a lazy stand pat in the quiescence search,
+// reverse futility (neither
 // it nor the shallower scout node right after a move that reached the king),
 // and fewer memory accesses (no table below the quiescence search's first ply,
 // no scan of the children's entries). In the classic profile every test here
