@@ -16,7 +16,7 @@ constexpr std::size_t LINE_BUFFER_MAX = 1 << 20;
 
 // Scanner state: the stream, the current physical line with its newline (if
 // any), the read position, the rebuilt line text and whether the keyword
-// "name" or "ics" has just been read.
+// "name", "ics" or "save" has just been read.
 static std::FILE* input = nullptr;
 static std::string line;
 static std::size_t pos = 0;
@@ -228,7 +228,8 @@ int scanner_next(TokenValue& value) {
         if (!fill()) return TOK_END;
         int c = char_at(pos);
 
-        // After "name" or "ics": blanks skipped, the rest of the line is one STRING.
+        // After "name", "ics" or "save": blanks skipped, the rest of the line is
+        // one STRING (a file name like c3.pgn or 3c.pgn is no square or number).
         if (rest_of_line_next) {
             while (char_at(pos) == ' ' || char_at(pos) == '\t') append_text(&line[pos++], 1);
             if (pos >= line.size()) continue;
@@ -273,7 +274,7 @@ int scanner_next(TokenValue& value) {
             append_text(line.data() + pos, best_length);
             if (keyword_won) {
                 set_text(value, pos, best_length);
-                if (best_token == TOK_NAME || best_token == TOK_ICS) rest_of_line_next = 1;
+                if (best_token == TOK_NAME || best_token == TOK_ICS || best_token == TOK_SAVE) rest_of_line_next = 1;
             } else {
                 pattern_value(best_token, pos, best_length, value);
             }
