@@ -232,6 +232,9 @@ int count_repetitions();
 const char* move_to_text(u32 move);
 const char* move_to_long_text(u32 move);
 const char* move_to_san(u32 move);
+// The form of game files: '+' and '#', no "ep", told apart among legal moves.
+// Needs the move list of the current ply generated; the move must be legal.
+const char* move_to_pgn_san(u32 move);
 int parse_move_text(const char* text);
 int find_move(u32 move);
 int find_move_text(const char* text);

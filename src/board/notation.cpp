@@ -72,13 +72,39 @@ const char* move_to_long_text(u32 move) {
     return move_text;
 }
 
-// Standard algebraic text (Nf3, exd6ep, O-O) of a move not yet made.
-const char* move_to_san(u32 move) {
+// Whether a generated move of the side to move is legal (made and taken back).
+static bool legal_move(u32 move) {
+    if (!make_move(move)) return false;
+    unmake_move();
+    return true;
+}
+
+// '+' or '#' when the move (legal, not yet made) gives check or mate, else 0.
+static char check_mark(u32 move) {
+    if (!make_move(move)) return 0;
+    char mark = 0;
+    if (in_check) {
+        mark = '#';
+        generate_moves();
+        for (int i = first_move[ply]; i < first_move[ply + 1] && mark == '#'; i++)
+            if (legal_move(move_stack[i].move)) mark = '+';
+    }
+    unmake_move();
+    return mark;
+}
+
+// Standard algebraic text of a move not yet made. The engine's own form
+// (thinking lines, logs) writes "ep" after an en passant capture, tells men
+// apart among the generated moves and marks no check; the form of game files
+// (`pgn`) writes no "ep", tells apart only among legal moves and adds '+'/'#'.
+static const char* san_text(u32 move, bool pgn) {
     int from = move_from(move), to = move_to(move);
     u32 flags = move_flags(move);
+    const bool movable = (flags & F_CASTLE) || (from < 64 && to < 64 && side * board[from] > 0);
+    char mark[2] = {pgn && movable ? check_mark(move) : char(0), 0};
     // 1. Castling in either stored form.
     if (flags & F_CASTLE) {
-        std::snprintf(move_text, sizeof move_text, "%s", file_of(to) >= 5 ? "O-O" : "O-O-O");
+        std::snprintf(move_text, sizeof move_text, "%s%s", file_of(to) >= 5 ? "O-O" : "O-O-O", mark);
         return move_text;
     }
     // 6. No man on the origin square.
@@ -94,28 +120,31 @@ const char* move_to_san(u32 move) {
         int n;
         if (capture)
             n = std::snprintf(move_text, sizeof move_text, "%cx%c%d%s", file_char(from), file_char(to), rank_digit(to),
-                              (flags & F_EP) ? "ep" : "");
+                              (flags & F_EP) && !pgn ? "ep" : "");
         else
             n = std::snprintf(move_text, sizeof move_text, "%c%d", file_char(to), rank_digit(to));
         if (flags & F_PROMO)
-            std::snprintf(move_text + n, sizeof move_text - n, "=%c", promotion_letter(move_promo(move)));
+            n += std::snprintf(move_text + n, sizeof move_text - n, "=%c", promotion_letter(move_promo(move)));
+        std::snprintf(move_text + n, sizeof move_text - n, "%s", mark);
         return move_text;
     }
     // 3. King.
     if (kind == KING) {
-        std::snprintf(move_text, sizeof move_text, "K%s%c%d", capture ? "x" : "", file_char(to), rank_digit(to));
+        std::snprintf(move_text, sizeof move_text, "K%s%c%d%s", capture ? "x" : "", file_char(to), rank_digit(to),
+                      mark);
         return move_text;
     }
     // 4. Other men: the other men of the same kind that could go to `to`.
     u64 others = 0;
-    if (kind == KNIGHT) {
+    if (kind == KNIGHT && !pgn) {
         others = (c > 0 ? Whiteknights : Blackknights) & knight_attacks[to] & clear_mask[from];
     } else {
         for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
             u32 m = move_stack[i].move;
             int f = move_from(m);
-            if (move_to(m) == to && f != from && f < 64 && !(move_flags(m) & F_CASTLE) && board[f] == c)
-                others |= set_mask[f];
+            if (move_to(m) != to || f == from || f >= 64 || (move_flags(m) & F_CASTLE) || board[f] != c) continue;
+            if (pgn && !legal_move(m)) continue;
+            others |= set_mask[f];
         }
     }
     char ambiguity[3] = {0, 0, 0};
@@ -130,10 +159,16 @@ const char* move_to_san(u32 move) {
             ambiguity[0] = file_char(from);
         }
     }
-    std::snprintf(move_text, sizeof move_text, "%s%s%s%c%d", piece_letter(kind), ambiguity, capture ? "x" : "",
-                  file_char(to), rank_digit(to));
+    std::snprintf(move_text, sizeof move_text, "%s%s%s%c%d%s", piece_letter(kind), ambiguity, capture ? "x" : "",
+                  file_char(to), rank_digit(to), mark);
     return move_text;
 }
+
+// Standard algebraic text (Nf3, exd6ep, O-O) of a move not yet made.
+const char* move_to_san(u32 move) { return san_text(move, false); }
+
+// Standard algebraic text as game files write it (Nf3+, exd6, Qxf7#).
+const char* move_to_pgn_san(u32 move) { return san_text(move, true); }
 
 // Square of two characters, file letter then rank digit (may be off board).
 static int text_square(const char* t) { return 8 * ('8' - t[1]) + (t[0] - 'a'); }

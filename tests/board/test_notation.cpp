@@ -59,6 +59,57 @@ TEST(Notation, StandardAlgebraic) {
     EXPECT_STREQ(move_to_san(word("e2e4", 0)), "e2e4XXX");
 }
 
+// Game files: '+' and '#', no "ep", men told apart among the legal moves only;
+// the engine's own form (thinking lines) beside it stays as it was.
+TEST(Notation, GameFileAlgebraic) {
+    struct Case {
+        const char* fen;
+        int var;
+        const char* move;
+        const char* own;
+        const char* file;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/R3K3 w - -", VARIANT_NORMAL, "a1a8", "Ra8", "Ra8+"},
+        {"6k1/5ppp/8/8/8/8/8/R5K1 w - -", VARIANT_NORMAL, "a1a8", "Ra8", "Ra8#"},
+        {"4k3/8/8/8/8/8/4B3/4R1K1 w - -", VARIANT_NORMAL, "e2d3", "Bd3", "Bd3+"},  // discovered
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", VARIANT_NORMAL, "e5d6", "exd6ep", "exd6"},
+        {"8/4k3/8/3pP3/8/8/8/4K3 w - d6", VARIANT_NORMAL, "e5d6", "exd6ep", "exd6+"},
+        {"4k3/1P6/8/8/8/8/8/4K3 w - -", VARIANT_NORMAL, "b7b8q", "b8=Q", "b8=Q+"},
+        {"4k3/1P6/8/8/8/8/8/4K3 w - -", VARIANT_NORMAL, "b7b8n", "b8=N", "b8=N"},
+        {"k7/2P5/1K6/8/8/8/8/8 w - -", VARIANT_NORMAL, "c7c8q", "c8=Q", "c8=Q#"},
+        {"k7/2P5/1K6/8/8/8/8/8 w - -", VARIANT_NORMAL, "c7c8r", "c8=R", "c8=R#"},
+        {"k7/2P5/1K6/8/8/8/8/8 w - -", VARIANT_NORMAL, "c7c8b", "c8=B", "c8=B"},
+        {"1k6/8/8/8/8/8/6p1/4K2R b - -", VARIANT_NORMAL, "g2h1q", "gxh1=Q", "gxh1=Q+"},
+        {"5k2/8/8/8/8/8/8/4K2R w K -", VARIANT_NORMAL, "h1h1", "O-O", "O-O+"},
+        {"3k4/8/8/8/8/8/8/R3K3 w Q -", VARIANT_NORMAL, "a1a1", "O-O-O", "O-O-O+"},
+        {"r3k3/8/8/8/8/8/8/4K3 b q -", VARIANT_NORMAL, "a1a1", "O-O-O", "O-O-O"},
+        // A pinned knight or rook does not make the move ambiguous.
+        {"k3r3/8/8/8/8/8/4N3/1N2K3 w - -", VARIANT_NORMAL, "b1c3", "Nbc3", "Nc3"},
+        {"4k3/4r3/8/8/8/1R6/4R3/4K3 w - -", VARIANT_NORMAL, "b3b2", "Rbb2", "Rb2"},
+        {"4k3/8/8/8/8/5N2/8/1N2K3 w - -", VARIANT_NORMAL, "b1d2", "Nbd2", "Nbd2"},
+        {"6k1/8/8/Q7/8/8/8/Q3Q1K1 w - -", VARIANT_NORMAL, "a1e5", "Qa1e5", "Qa1e5"},
+        {"4k3/8/8/R7/8/8/8/R3K3 w - -", VARIANT_NORMAL, "a1a3", "R1a3", "R1a3"},
+        // Fischer Random castling: king b1 with rooks a1 and g1.
+        {"5k2/8/8/8/8/8/8/RK4R1 w GA -", VARIANT_FRC, "h1h1", "O-O", "O-O+"},
+        {"5k2/8/8/8/8/8/8/RK4R1 w GA -", VARIANT_FRC, "a1a1", "O-O-O", "O-O-O"},
+        {"rk3r2/8/8/8/8/8/8/3K4 b fa -", VARIANT_FRC, "a1a1", "O-O-O", "O-O-O+"},
+    };
+    for (const Case& c : cases) {
+        must_setboard(c.fen);
+        variant = c.var;
+        ply = 0;
+        generate_moves();
+        int i = find_move(u32(parse_move_text(c.move)));
+        ASSERT_GE(i, 0) << c.fen << " " << c.move;
+        const u32 move = move_stack[i].move;
+        const PositionSnapshot before = take_snapshot();
+        EXPECT_STREQ(move_to_pgn_san(move), c.file) << c.fen << " " << c.move;
+        EXPECT_EQ(snapshot_difference(before, take_snapshot()), "") << c.fen;
+        EXPECT_STREQ(move_to_san(move), c.own) << c.fen << " " << c.move;
+    }
+    variant = VARIANT_NORMAL;
+}
+
 TEST(Notation, LongAlgebraic) {
     must_setboard("3rk3/4P3/8/8/8/8/8/4K1N1 w - -");
     u32 knight = word("g1f3", 0);
