@@ -88,6 +88,11 @@ inline int castle_rook[4]{};  // [0] W queen-side, [1] B queen-side, [2] W king-
 inline int castle_king_from[2]{};
 inline int ep_square = -1;
 inline int fifty{};
+// Number of the first full move of the game (from a set-up FEN, else 1).
+inline int start_move_number = 1;
+// Counts the positions set up (new game, FEN, edit mode): what belongs to
+// one game can tell it from the next.
+inline unsigned setup_count{};
 inline int in_check{};
 inline u64 Hashkey{}, PawnHashkey{};
 inline int king_phase[2]{};

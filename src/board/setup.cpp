@@ -25,6 +25,7 @@ struct ParsedFen {
     int ep;
     int fifty;
     bool has_fifty;
+    int move_number;
 };
 
 // Piece code of a board letter; 0 for letters that name no piece.
@@ -106,6 +107,7 @@ static const char* parse_fen(const char* text, ParsedFen& out) {
     out.ep = -1;
     out.fifty = 0;
     out.has_fifty = false;
+    out.move_number = 0;
     const char* p = text;
     int length;
     // Board field: eight ranks from rank 8, '/' between them.
@@ -153,6 +155,10 @@ static const char* parse_fen(const char* text, ParsedFen& out) {
         out.has_fifty = true;
         for (; *p >= '0' && *p <= '9'; p++)
             if (out.fifty < 100000) out.fifty = 10 * out.fifty + (*p - '0');
+        // The full-move number, when a blank and digits follow.
+        while (*p == ' ' || *p == '\t') p++;
+        for (; *p >= '0' && *p <= '9'; p++)
+            if (out.move_number < 100000) out.move_number = 10 * out.move_number + (*p - '0');
     }
     return nullptr;
 }
@@ -183,6 +189,7 @@ int setboard(const char* fen, int tables) {
     // 6-9. Derive, the clock, check.
     position_finish(tables);
     if (parsed.has_fifty) fifty = parsed.fifty;
+    if (parsed.move_number > 0) start_move_number = parsed.move_number;
     return position_check("setboard");
 }
 
@@ -249,6 +256,8 @@ void position_finish(int tables) {
     king_phase[1] = phase_of(piece_mat[EVAL_LIGHT], type_count[QUEEN + 6]);
     // 6-8. Counters, hash tables, keys.
     ply = hply = fifty = 0;
+    start_move_number = 1;
+    setup_count++;
     first_move[0] = 0;
     if (tables == TABLES_CLEAR) hash_clear();
     compute_keys(Hashkey, PawnHashkey, castle_flags, ep_square);

@@ -1,6 +1,7 @@
 // Game output: the banner, the board diagram, the announcement of the
 // engine's move, result claims and the statistics block.
 #include "interface/game_output.h"
+#include "interface/game_result.h"
 
 #include <cstdio>
 #include <cstring>
@@ -41,7 +42,7 @@ void announce_move(std::uint32_t move) {
 }
 
 // True when the side to move has at least one legal move.
-static int has_legal_move() {
+int has_legal_move() {
     for (int i = first_move[ply]; i < first_move[ply + 1]; i++) {
         if (make_move(move_stack[i].move)) {
             unmake_move();
@@ -52,7 +53,7 @@ static int has_legal_move() {
 }
 
 // Only the kings, or the kings and one knight or bishop.
-static int insufficient_material() {
+int insufficient_material() {
     if (piece_count == 2) return 1;
     if (piece_count != 3) return 0;
     int minors = type_count[KNIGHT + 6] + type_count[-KNIGHT + 6] + type_count[BISHOP + 6] +
@@ -84,6 +85,7 @@ void check_game_end() {
     }
     if (claim) {
         game_over = 1;
+        declare_claimed_result(claim);
         print_message(OUT_ALWAYS, 1, 0, "%s", claim);
     }
     if (computer_side == -side) print_statistics();

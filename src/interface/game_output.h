@@ -9,6 +9,10 @@ void announce_move(std::uint32_t move);
 // After every move made on the board; claims a result and, after an own
 // move, prints the statistics block.
 void check_game_end();
+// The side to move has a legal move (the ply's list generated).
+int has_legal_move();
+// Only the kings, or the kings and one knight or bishop.
+int insufficient_material();
 void print_statistics();
 // Server play: the search's line after an own move (written with the search output).
 void print_kibitz();

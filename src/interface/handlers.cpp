@@ -6,6 +6,7 @@
 #include "board/board.h"
 #include "interface/command.h"
 #include "interface/game_output.h"
+#include "interface/game_result.h"
 #include "interface/protocol.h"
 #include "knowledge/knowledge.h"
 #include "search/search.h"
@@ -298,7 +299,10 @@ void handle_remove() {
 
 // "result": a decided result ends the game; any result stops the engine playing.
 void handle_result(int value) {
-    if (value >= 1 && value <= 3) game_over = 1;
+    if (value >= 1 && value <= 3) {
+        game_over = 1;
+        declare_result(value);
+    }
     computer_side = 0;
 }
 

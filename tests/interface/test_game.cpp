@@ -249,7 +249,7 @@ TEST_F(GameTest, PgnOfTwentyOnePliesWithCastlingAndEnPassant) {
     EXPECT_EQ(read_text(path),
               "[Event \"\"]\n[Site \"\"]\n[Date \"????.??.??\"]\n[Round \"\"]\n[White \"The Morvik\"]\n"
               "[Black \"\"]\n[Result \"*\"]\n\n"
-              "1. e4 d5 2. e5 f5 3. exf6ep Nxf6 4. Nf3 Be6 5. Be2 Nc6 \n"
+              "1. e4 d5 2. e5 f5 3. exf6 Nxf6 4. Nf3 Be6 5. Be2 Nc6 \n"
               "6. O-O Qd7 7. d3 O-O-O 8. Nc3 h6 9. Be3 g5 10. Qd2 Bg7 \n"
               "11. a3 *\n\n");
     // A second save appends a second complete game.
@@ -274,12 +274,108 @@ TEST_F(GameTest, PgnOfEmptyGameAndOfSetUpPosition) {
     save_game(path.c_str());
     EXPECT_TRUE(Snapshot::take() == before);
     std::string text = read_text(path);
-    EXPECT_NE(text.find("[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - -\"]\n\n1... Kd7 2. e4 Kc6 *\n\n"),
+    EXPECT_NE(text.find("[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\"]\n\n1... Kd7 2. e4 Kc6 *\n\n"),
               std::string::npos)
         << text;
     std::remove(path.c_str());
     save_game("/nonexistent-dir/x.pgn");
     EXPECT_EQ(output(), "Could not open file /nonexistent-dir/x.pgn\n\n");
+}
+
+// The result of a saved game comes from the position (mate, stalemate, three
+// checks, the draw rules) or from a result given in the final position; the
+// move numbers follow the start position's FEN, which carries all six fields.
+TEST_F(GameTest, PgnResultsTagsAndMoveNumbers) {
+    struct Case {
+        const char* name;
+        const char* fen;  // nullptr: the start position
+        int var;
+        std::initializer_list<const char*> moves;
+        int declared;  // a "result" after the moves, 0 for none
+        const char* tags;
+        const char* moves_text;
+    } cases[] = {
+        {"mate", nullptr, VARIANT_NORMAL, {"f2f3", "e7e5", "g2g4", "d8h4"}, 0,
+         "[Result \"0-1\"]\n\n", "1. f3 e5 2. g4 Qh4# 0-1\n\n"},
+        {"stalemate", "k7/8/8/8/3Q4/8/8/7K w - - 0 40", VARIANT_NORMAL, {"d4b6"}, 0,
+         "[Result \"1/2-1/2\"]\n[SetUp \"1\"]\n[FEN \"k7/8/8/8/3Q4/8/8/7K w - - 0 40\"]\n\n",
+         "40. Qb6 1/2-1/2\n\n"},
+        {"black first at move 23", "4k3/8/8/8/8/8/4P3/4K3 b - - 5 23", VARIANT_NORMAL, {"e8d7", "e2e4", "d7c6"}, 0,
+         "[Result \"*\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/4P3/4K3 b - - 5 23\"]\n\n",
+         "23... Kd7 24. e4 Kc6 *\n\n"},
+        {"three checks from a set-up position", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", VARIANT_3CHECK,
+         {"a1a8", "e8d7", "a8a7", "d7c6", "a7a6"}, 0,
+         "[Result \"1-0\"]\n[Variant \"3check\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"]\n\n",
+         "1. Ra8+ Kd7 2. Ra7+ Kc6 3. Ra6+ 1-0\n\n"},
+        {"three checks from the start", nullptr, VARIANT_3CHECK,
+         {"e2e3", "f7f6", "d1h5", "g7g6", "h5g6", "h7g6", "f1d3", "g8h6", "d3g6"}, 0,
+         "[Result \"1-0\"]\n[Variant \"3check\"]\n\n", "1. e3 f6 2. Qh5+ g6 3. Qxg6+ hxg6 4. Bd3 Nh6 5. Bxg6+ 1-0\n\n"},
+        {"two checks are no end", nullptr, VARIANT_3CHECK, {"e2e3", "f7f6", "d1h5", "g7g6", "h5g6", "h7g6"}, 0,
+         "[Result \"*\"]\n[Variant \"3check\"]\n\n", "1. e3 f6 2. Qh5+ g6 3. Qxg6+ hxg6 *\n\n"},
+        {"result command", nullptr, VARIANT_NORMAL, {"e2e4"}, RESULT_BLACK_WINS, "[Result \"0-1\"]\n\n",
+         "1. e4 0-1\n\n"},
+        {"unknown result", nullptr, VARIANT_NORMAL, {"e2e4"}, RESULT_UNKNOWN, "[Result \"*\"]\n\n", "1. e4 *\n\n"},
+        {"fifty moves", "4k3/8/8/8/8/8/8/R3K3 w - - 99 80", VARIANT_NORMAL, {"a1a2"}, 0,
+         "[Result \"1/2-1/2\"]\n[SetUp \"1\"]\n[FEN \"4k3/8/8/8/8/8/8/R3K3 w - - 99 80\"]\n\n",
+         "80. Ra2 1/2-1/2\n\n"},
+        {"insufficient material", "4k3/8/8/8/8/8/3r4/4K1N1 w - - 0 1", VARIANT_NORMAL, {"e1d2"}, 0,
+         "[Result \"1/2-1/2\"]\n", "1. Kxd2 1/2-1/2\n\n"},
+        {"repetition", nullptr, VARIANT_NORMAL, {"g1f3", "g8f6", "f3g1", "f6g8", "g1f3", "g8f6", "f3g1", "f6g8"}, 0,
+         "[Result \"1/2-1/2\"]\n\n", "1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1 Ng8 1/2-1/2\n\n"},
+    };
+    const std::string path = temp_path("results.pgn");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        new_game();
+        variant = c.var;
+        if (c.fen) {
+            ASSERT_EQ(setboard(c.fen), 1);
+        }
+        ply = 0;
+        generate_moves();
+        play(c.moves);
+        ASSERT_EQ(hply, int(c.moves.size()));
+        if (c.declared) handle_result(c.declared);
+        std::remove(path.c_str());
+        const Snapshot before = Snapshot::take();
+        save_game(path.c_str());
+        EXPECT_TRUE(Snapshot::take() == before);
+        const std::string text = read_text(path);
+        EXPECT_NE(text.find(c.tags), std::string::npos) << text;
+        EXPECT_NE(text.find("\n\n" + std::string(c.moves_text)), std::string::npos) << text;
+        EXPECT_EQ(text.size() - text.rfind(c.moves_text), std::strlen(c.moves_text)) << text;
+    }
+    std::remove(path.c_str());
+    variant = VARIANT_NORMAL;
+}
+
+// A result given off the board belongs to the position it was given in: a
+// move or a take-back after it leaves the game going on again.
+TEST_F(GameTest, DeclaredResultHoldsOnlyWhereItWasGiven) {
+    const std::string path = temp_path("declared.pgn");
+    play({"e2e4"});
+    handle_result(RESULT_DRAW);
+    play({"e7e5"});
+    std::remove(path.c_str());
+    save_game(path.c_str());
+    EXPECT_NE(read_text(path).find("[Result \"*\"]"), std::string::npos);
+    handle_undo();
+    std::remove(path.c_str());
+    save_game(path.c_str());
+    EXPECT_NE(read_text(path).find("1. e4 1/2-1/2\n"), std::string::npos) << read_text(path);
+    handle_undo();
+    std::remove(path.c_str());
+    save_game(path.c_str());
+    EXPECT_NE(read_text(path).find("[Result \"*\"]"), std::string::npos);
+    // The same moves in a new game.
+    play({"e2e4"});
+    handle_result(RESULT_DRAW);
+    handle_new(0);
+    play({"e2e4"});
+    std::remove(path.c_str());
+    save_game(path.c_str());
+    EXPECT_NE(read_text(path).find("1. e4 *\n"), std::string::npos) << read_text(path);
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ EXPECTED='[Event ""]
 [Black "The Morvik"]
 [Result "*"]
 
-1. e4 d5 2. e5 f5 3. exf6ep Nxf6 4. Nf3 Be6 5. Be2 Nc6 
+1. e4 d5 2. e5 f5 3. exf6 Nxf6 4. Nf3 Be6 5. Be2 Nc6 
 6. O-O Qd7 7. d3 O-O-O 8. Nc3 h6 9. Be3 g5 10. Qd2 Bg7 
 11. a3 *
 '
