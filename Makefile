@@ -1,12 +1,12 @@
 # Fresh machine: `make run` plays, `make test` builds and runs every test.
 JOBS ?= $(shell nproc)
-APT_PACKAGES := cmake g++ make libgtest-dev libgaviotatb-dev gaviotatb
+APT_PACKAGES := cmake g++ make libgtest-dev libgaviotatb-dev gaviotatb pgn-extract
 
 .PHONY: all deps build run test test-release test-asan test-tsan debug asan tsan bench perft-bench eval-bench clean
 .PHONY: tablebases tablebases-bench
 .PHONY: fuzz fuzz-deps
 .PHONY: pgo test-pgo speed-report
-.PHONY: install uninstall uci-match strength strength-deps
+.PHONY: install uninstall uci-match strength strength-deps chessjs
 
 # Instruction set of the optimised builds: x86-64-v2 (hardware popcount) runs
 # on every x86-64 processor of the last fifteen years; ARCH=native builds for
@@ -85,14 +85,25 @@ tsan: deps
 	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DMORVIK_SANITIZE=thread
 	cmake --build build/tsan -j $(JOBS)
 
-test-release: build
+# chess.js 1.x, which the saved-game scenario reads the engine's PGN with,
+# from npm into build/npm. Without npm or the registry that scenario skips
+# its chess.js checks and says so.
+CHESSJS := build/npm/node_modules/chess.js/package.json
+chessjs: $(CHESSJS)
+$(CHESSJS):
+	@if command -v npm >/dev/null 2>&1; then \
+	  mkdir -p build/npm && timeout 300 npm install --prefix build/npm --no-audit --no-fund --silent chess.js@1 || \
+	  echo "chess.js could not be installed: its checks will be skipped"; \
+	else echo "npm is missing: the chess.js checks will be skipped"; fi
+
+test-release: build chessjs
 	cd build/release && ctest --output-on-failure -j $(JOBS)
 
-test-asan: asan
+test-asan: asan chessjs
 	cd build/asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -LE release-only
 
 # The three threads (input, log writer, main) under ThreadSanitizer.
-test-tsan: tsan
+test-tsan: tsan chessjs
 	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -LE release-only
 
 test: test-release test-asan test-tsan
