@@ -312,6 +312,12 @@ TEST_F(GameTest, PgnResultsTagsAndMoveNumbers) {
          "[Result \"1-0\"]\n[Variant \"3check\"]\n\n", "1. e3 f6 2. Qh5+ g6 3. Qxg6+ hxg6 4. Bd3 Nh6 5. Bxg6+ 1-0\n\n"},
         {"two checks are no end", nullptr, VARIANT_3CHECK, {"e2e3", "f7f6", "d1h5", "g7g6", "h5g6", "h7g6"}, 0,
          "[Result \"*\"]\n[Variant \"3check\"]\n\n", "1. e3 f6 2. Qh5+ g6 3. Qxg6+ hxg6 *\n\n"},
+        // K and Q would name the outer rooks on h1 and h8: the inner ones go by their file.
+        {"Fischer Random with an inner rook", "rk4rr/pppppppp/8/8/8/8/PPPPPPPP/RK4RR w GAga - 0 1", VARIANT_FRC,
+         {"h1h1", "h1h1"}, 0,
+         "[Result \"*\"]\n[Variant \"Chess960\"]\n[SetUp \"1\"]\n"
+         "[FEN \"rk4rr/pppppppp/8/8/8/8/PPPPPPPP/RK4RR w GQgq - 0 1\"]\n\n",
+         "1. O-O O-O *\n\n"},
         {"result command", nullptr, VARIANT_NORMAL, {"e2e4"}, RESULT_BLACK_WINS, "[Result \"0-1\"]\n\n",
          "1. e4 0-1\n\n"},
         {"unknown result", nullptr, VARIANT_NORMAL, {"e2e4"}, RESULT_UNKNOWN, "[Result \"*\"]\n\n", "1. e4 *\n\n"},
