@@ -84,7 +84,8 @@ static char check_mark(u32 move) {
     if (!make_move(move)) return 0;
     char mark = 0;
     if (in_check) {
-        mark = '#';
+        // A full game history makes no more moves: no reply can be tried.
+        mark = hply < MAX_GAME_PLIES - 1 ? '#' : '+';
         generate_moves();
         for (int i = first_move[ply]; i < first_move[ply + 1] && mark == '#'; i++)
             if (legal_move(move_stack[i].move)) mark = '+';

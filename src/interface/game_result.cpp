@@ -52,8 +52,9 @@ int game_result() {
         const int winner = three_check_winner();
         if (winner != RESULT_UNKNOWN) return winner;
     }
-    // 2. Mate and stalemate.
-    if (!has_legal_move()) return !in_check ? RESULT_DRAW : side == WHITE ? RESULT_BLACK_WINS : RESULT_WHITE_WINS;
+    // 2. Mate and stalemate (not to be told once the game history is full,
+    // as no move can be made there).
+    if (hply < MAX_GAME_PLIES - 1 && !has_legal_move()) return !in_check ? RESULT_DRAW : side == WHITE ? RESULT_BLACK_WINS : RESULT_WHITE_WINS;
     // 3. A result given in this very position.
     if (declared.result != RESULT_UNKNOWN && declared.game == setup_count && declared.at_ply == hply &&
         declared.key == Hashkey)

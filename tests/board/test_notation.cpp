@@ -108,6 +108,13 @@ TEST(Notation, GameFileAlgebraic) {
         EXPECT_STREQ(move_to_san(move), c.own) << c.fen << " " << c.move;
     }
     variant = VARIANT_NORMAL;
+    // With the game history full no reply can be made: a check is no mate then.
+    must_setboard("4k3/8/8/8/8/8/8/R3K3 w - -");
+    hply = MAX_GAME_PLIES - 2;
+    const int i = find_move(u32(parse_move_text("a1a8")));
+    ASSERT_GE(i, 0);
+    EXPECT_STREQ(move_to_pgn_san(move_stack[i].move), "Ra8+");
+    must_setboard("4k3/8/8/8/8/8/8/R3K3 w - -");
 }
 
 TEST(Notation, LongAlgebraic) {
