@@ -9,6 +9,7 @@
 
 #include "interface/protocol.h"
 #include "interface/uci.h"
+#include "search/multipv.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "shell/output.h"
@@ -45,6 +46,8 @@ const UciOption options[] = {
     {"OwnBook", CHECK, 0, 1, [] { return uci_own_book; }, [](int on) { uci_own_book = on; }},
     {"UCI_Chess960", CHECK, 0, 1, [] { return uci_chess960; }, [](int on) { uci_chess960 = on; }},
     {"Clear Hash", BUTTON, 0, 0, [] { return 0; }, [](int) { hash_clear(); }},
+    // The best N root moves, each with its own line.
+    {"MultiPV", SPIN, 1, MULTIPV_MAX, [] { return multipv_lines; }, [](int n) { multipv_lines = n; }},
     // The classic search or the one with reductions and frontier pruning.
     {"Search Profile", COMBO, 0, 1, [] { return search_profile; },
      [](int p) { search_profile = engine_settings.search_profile = p; }, profile_choices},

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "eval/eval.h"
+#include "search/multipv.h"
 #include "search/probe.h"
 #include "search/search.h"
 #include "search/thinking.h"
@@ -122,6 +123,7 @@ int search_root(int alpha, int beta, int depth) {
     for (int i = first; i < first_move[1]; ++i) {
         const u32 move = move_stack[i].move;
         RootMoveRecord& rec = root_records[i - first];
+        if (root_move_excluded(move)) continue;
         if (rec.lost && a > -30000) {
             skipped = true;
             continue;
@@ -203,10 +205,12 @@ int search_root(int alpha, int beta, int depth) {
 
     // 5. After the moves
     if (legal == 0 && !skipped) return in_check ? -MATE : 0;
-    hash_store_root(best, depth, u32(Hashkey), u32(Hashkey >> 32), best_move,
-                    best > alpha ? BOUND_EXACT : BOUND_UPPER, 0);
+    // A search that left moves out knows only the best of the others.
+    if (root_excluded_count == 0)
+        hash_store_root(best, depth, u32(Hashkey), u32(Hashkey >> 32), best_move,
+                        best > alpha ? BOUND_EXACT : BOUND_UPPER, 0);
     if (fifty >= 100) return 0;
-    if (pv_found && legal == 1) only_move = 1;
+    if (pv_found && legal == 1 && root_excluded_count == 0) only_move = 1;
     return best;
 }
 

@@ -9,6 +9,7 @@
 
 #include "interface/protocol.h"
 #include "knowledge/knowledge.h"
+#include "search/multipv.h"
 #include "search/probe.h"
 #include "search/search.h"
 #include "search/thinking.h"
@@ -189,10 +190,14 @@ static void deepen() {
         seldepth = 0;
         time_extension_armed = 0;
         extension_ply_limit = std::max(engine_settings.extensionlimit, d);
-        const int score = iterate(d);
+        const bool several = multipv_count() > 1;
+        const int score = several ? search_lines(d, iterate) : iterate(d);
         first_iteration_done = 1;
         previous_score = score;
-        print_thinking(d, score, '.');
+        if (several)
+            print_lines(d);
+        else
+            print_thinking(d, score, '.');
         store_pv(d, score);
         if (searches_out_of_book < 20) {
             learn_store(score, d, best_move);
@@ -274,6 +279,7 @@ void think() {
         } catch (const SearchAbort&) {
             while (ply > 0) unmake_move();
             assert(board_check() == 0);
+            multipv_abandoned(search_aborted != 0);
             if (search_aborted) break;
         }
     }

@@ -6,6 +6,7 @@
 
 #include "eval/eval.h"
 #include "interface/protocol.h"
+#include "search/multipv.h"
 #include "search/probe.h"
 #include "search/search.h"
 #include "search/thinking.h"
@@ -49,11 +50,14 @@ static std::string pondered_san() {
 }
 
 // UCI thinking line: depth, score (a bound after a fail high or low), nodes,
-// speed, time and the variation in UCI move texts.
+// speed, time and the variation in UCI move texts; with several lines each
+// names its number.
 static void print_uci_info(int depth, int score, char marker) {
     const long elapsed = clock_ms() - start_time;
-    char head[200];
-    int n = std::snprintf(head, sizeof head, "info depth %d seldepth %d score ", depth, std::max(seldepth, depth));
+    char head[240];
+    int n = std::snprintf(head, sizeof head, "info ");
+    if (multipv_shown > 0) n += std::snprintf(head + n, sizeof head - n, "multipv %d ", multipv_shown);
+    n += std::snprintf(head + n, sizeof head - n, "depth %d seldepth %d score ", depth, std::max(seldepth, depth));
     if (score > 30000)
         n += std::snprintf(head + n, sizeof head - n, "mate %d", (32768 - score) / 2);
     else if (score < -30000)
@@ -89,6 +93,7 @@ static void print_uci_info(int depth, int score, char marker) {
 // Shows the principal variation of iteration depth with its score and mark.
 void print_thinking(int depth, int score, char marker) {
     root_score = score;
+    if (multipv_silent) return;
     if (protocol == PROTOCOL_UCI) {
         print_uci_info(depth, score, marker);
         return;

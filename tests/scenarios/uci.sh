@@ -27,6 +27,7 @@ expect "option name Ponder type check default false"
 expect "option name OwnBook type check default true"
 expect "option name UCI_Chess960 type check default false"
 expect "option name Clear Hash type button"
+expect "option name MultiPV type spin default 1 min 1 max 64"
 expect "option name Search Profile type combo default classic var classic var modern"
 expect "option name King Safety type spin default 100 min 0 max 400"
 expect "option name Extensions type spin"
@@ -183,6 +184,63 @@ renewed=$NODES
 [ -n "$first" ] && [ -n "$again" ] && [ -n "$renewed" ] || fail "no node counts: $first $again $renewed"
 [ "$again" -lt "$first" ] || fail "the repeated search did not use the table: $again nodes after $first"
 [ "$renewed" = "$first" ] || fail "after ucinewgame $renewed nodes instead of $first"
+session_end
+
+# lines_problems N TEXT: every "info" line of TEXT names its line; per depth
+# exactly lines 1 to N in this order, each with its own first move and a
+# score not above the line before it. Prints what is wrong (nothing if all
+# is well) and last the best line's first move at the last depth.
+lines_problems() {
+    printf '%s\n' "$2" | awk -v n="$1" '
+        function close_depth() { if (depth != "" && count != n) print "depth " depth ": " count " lines" }
+        /^info depth / { print "a line without its number: " $0 }
+        /^info multipv / {
+            k = $3; d = $5; first = ""; value = ""
+            for (i = 1; i < NF; i++) {
+                if ($i == "score") value = ($(i + 1) == "mate") ? ($(i + 2) > 0 ? 100000 - $(i + 2) : -100000 - $(i + 2)) : $(i + 2)
+                if ($i == "pv") { first = $(i + 1); break }
+            }
+            if (d != depth) { close_depth(); depth = d; count = 0; split("", seen) }
+            count++
+            if (k != count) print "depth " d ": line " k " where " count " was due"
+            if (first == "" || first in seen) print "depth " d ": first move \"" first "\" again or missing"
+            seen[first] = 1
+            if (count > 1 && value + 0 > previous + 0) print "depth " d ": line " k " scores " value " above " previous
+            previous = value
+            if (k == 1) best = first
+        }
+        END { close_depth(); if (depth == "") print "no numbered lines"; print "best " best }'
+}
+
+# multipv_lines_are N: checks the lines before the last expect with lines_problems.
+multipv_lines_are() {
+    local report
+    report=$(lines_problems "$1" "$BEFORE")
+    BEST_LINE=$(printf '%s\n' "$report" | sed -n 's/^best //p')
+    report=$(printf '%s\n' "$report" | grep -v '^best ')
+    [ -z "$report" ] || fail "MultiPV $1: $report"
+}
+
+MIDDLEGAME="r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8"
+
+session_start "MultiPV 3 in a middlegame: three lines per depth, distinct first moves, scores in order"
+send uci "setoption name MultiPV value 3" "position fen $MIDDLEGAME" "go depth 6"
+expect "bestmove " 60
+multipv_lines_are 3
+rest_of_line
+[ "${LINE%% *}" = "$BEST_LINE" ] || fail "bestmove $LINE, best line starts with $BEST_LINE"
+# Analysis too; a stop in the middle of a depth still answers once.
+send "go infinite"
+expect "info multipv 3 depth 4 " 30
+sleep 0.2
+send stop
+expect "bestmove "
+ready_without_bestmove
+bestmoves_are 2
+# Back to one line: the thinking lines name no line number.
+send "setoption name MultiPV value 1" "go depth 4"
+expect "bestmove " 30
+[[ $BEFORE == *"info depth 4 "* && $BEFORE != *"multipv"* ]] || fail "single-line output changed: $BEFORE"
 session_end
 
 session_start "quit during a search ends the engine"
