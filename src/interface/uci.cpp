@@ -154,6 +154,38 @@ void apply_movetime() {
     easy_stop_time = min_stop_time = max_stop_time = start_time + std::max(1L, budget);
 }
 
+// The words that start a part of a "go" line; "searchmoves" takes the words
+// up to the next of them.
+bool is_go_word(const std::string& word) {
+    static const char* const go_words[] = {"searchmoves", "ponder", "wtime", "btime", "winc", "binc", "movestogo",
+                                           "depth", "nodes", "mate", "movetime", "infinite"};
+    for (const char* g : go_words)
+        if (word == g) return true;
+    return false;
+}
+
+// "searchmoves": only the named legal moves stay in the root list. Names of
+// no legal move are reported; when none is left every move is searched.
+void restrict_root_moves(const std::vector<std::string>& names) {
+    if (names.empty()) return;
+    std::vector<u32> kept;
+    for (const std::string& name : names) {
+        const int index = find_uci_move(name.c_str(), uci_chess960);
+        const u32 move = index >= 0 ? move_stack[index].move : NOMOVE;
+        if (!legal_at_root(move)) {
+            info_string("searchmoves: %s is no legal move here", name.c_str());
+            continue;
+        }
+        if (std::find(kept.begin(), kept.end(), move) == kept.end()) kept.push_back(move);
+    }
+    if (kept.empty()) {
+        info_string("%s", "searchmoves names no legal move: every move is searched");
+        return;
+    }
+    for (std::size_t k = 0; k < kept.size(); k++) move_stack[first_move[0] + int(k)].move = kept[k];
+    first_move[1] = first_move[0] + int(kept.size());
+}
+
 // "go ...": the search set up as an own-move search (or a ponder search)
 // for the side to move, which the main loop then runs.
 void start_go(const std::string& text) {
@@ -163,6 +195,7 @@ void start_go(const std::string& text) {
         go_state.held = 0;
     }
     const std::vector<std::string> w = words_of(text);
+    std::vector<std::string> search_moves;
     long wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0, movetime = 0, depth = 0, nodes_max = 0, mate = 0;
     bool infinite = false, ponder = false;
     for (std::size_t i = 0; i < w.size(); i++) {
@@ -180,6 +213,8 @@ void start_go(const std::string& text) {
         else if (w[i] == "mate") number(mate);
         else if (w[i] == "infinite") infinite = true;
         else if (w[i] == "ponder") ponder = true;
+        else if (w[i] == "searchmoves")
+            while (i + 1 < w.size() && !is_go_word(w[i + 1])) search_moves.push_back(w[++i]);
     }
     const long own = side > 0 ? wtime : btime, other = side > 0 ? btime : wtime;
     const long own_inc = side > 0 ? winc : binc;
@@ -208,11 +243,12 @@ void start_go(const std::string& text) {
     computer_side = 0;
     may_ponder = 0;
     ponder_enabled = 0;
-    book_enabled = uci_own_book && !infinite;
+    book_enabled = uci_own_book && !infinite && search_moves.empty();
     node_limit = ponder ? 0 : go_state.nodes;
     start_time = clock_ms();
     ply = 0;
     generate_moves();
+    restrict_root_moves(search_moves);
     if (ponder) {
         // The search on the position after the predicted move; the
         // ponder-hit handling turns it into the own-move search.

@@ -243,6 +243,29 @@ expect "bestmove " 30
 [[ $BEFORE == *"info depth 4 "* && $BEFORE != *"multipv"* ]] || fail "single-line output changed: $BEFORE"
 session_end
 
+session_start "searchmoves: only the named moves, alone and with several lines"
+send uci "position startpos" "go searchmoves e2e4 d2d4"
+expect "info depth 4 " 30
+send stop
+expect "bestmove "
+rest_of_line
+[[ $LINE =~ ^(e2e4|d2d4)\  ]] || fail "bestmove outside searchmoves: $LINE"
+others=$(printf '%s\n' "$BEFORE" | grep -o ' pv [a-h1-8]*' | grep -v -E ' pv (e2e4|d2d4)$')
+[ -z "$others" ] || fail "lines outside searchmoves:$others"
+send "setoption name MultiPV value 3" "go depth 5 searchmoves e2e4 d2d4 g1f3 e7e5"
+expect "info string searchmoves: e7e5 is no legal move here"
+expect "bestmove " 30
+multipv_lines_are 3
+others=$(printf '%s\n' "$BEFORE" | grep -o ' pv [a-h1-8]*' | grep -v -E ' pv (e2e4|d2d4|g1f3)$')
+[ -z "$others" ] || fail "lines outside searchmoves:$others"
+send "go depth 4 searchmoves b1c3 g1f3"
+expect "bestmove " 30
+multipv_lines_are 2
+send "go depth 3 searchmoves a1a1"
+expect "info string searchmoves names no legal move: every move is searched"
+expect "bestmove " 30
+session_end
+
 session_start "quit during a search ends the engine"
 send uci "position startpos" "go infinite"
 expect "info depth 3"
