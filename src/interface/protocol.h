@@ -15,3 +15,5 @@ inline int edit_color = 1;
 // UCI dialect: castling is written and read as the king taking its own rook
 // (UCI_Chess960 on) or as the king's two-square step (off).
 inline int uci_chess960 = 0;
+// UCI dialect: thinking lines carry "wdl W D L" (per mille) after the score.
+inline int uci_show_wdl = 0;

@@ -131,10 +131,10 @@ void set_position(const std::string& text) {
 }
 
 // The engine's clock mapped onto the time-control state: a period of
-// "movestogo" moves, or sudden death with increment. A small reserve covers
-// the interface's own delays.
+// "movestogo" moves, or sudden death with increment. A reserve (a share of
+// the clock and the Move Overhead) covers the interface's own delays.
 void set_clock(long own, long increment, long moves) {
-    const long reserve = std::min(1000L, own / 20) + 30;
+    const long reserve = std::min(1000L, own / 20) + uci_move_overhead;
     const int seconds = int(std::clamp(own / 1000, 0L, 32767L));
     const std::uint8_t inc = std::uint8_t(std::clamp(increment / 1000, 0L, 255L));
     const std::uint8_t count = std::uint8_t(std::clamp(moves, 0L, 255L));

@@ -18,3 +18,6 @@ void uci_print_options();
 void uci_set_option(const char* text);
 // OwnBook: the book may be asked for the engine's moves.
 inline int uci_own_book = 1;
+// Move Overhead: milliseconds of the clock kept back for the interface's and
+// the connection's delays, on top of a share of the clock.
+inline int uci_move_overhead = 30;

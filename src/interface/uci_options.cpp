@@ -48,6 +48,8 @@ const UciOption options[] = {
     {"Clear Hash", BUTTON, 0, 0, [] { return 0; }, [](int) { hash_clear(); }},
     // The best N root moves, each with its own line.
     {"MultiPV", SPIN, 1, MULTIPV_MAX, [] { return multipv_lines; }, [](int n) { multipv_lines = n; }},
+    {"UCI_ShowWDL", CHECK, 0, 1, [] { return uci_show_wdl; }, [](int on) { uci_show_wdl = on; }},
+    {"Move Overhead", SPIN, 0, 5000, [] { return uci_move_overhead; }, [](int ms) { uci_move_overhead = ms; }},
     // The classic search or the one with reductions and frontier pruning.
     {"Search Profile", COMBO, 0, 1, [] { return search_profile; },
      [](int p) { search_profile = engine_settings.search_profile = p; }, profile_choices},

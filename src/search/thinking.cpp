@@ -1,5 +1,6 @@
 // Thinking lines, root progress, kibitz line and search statistics.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -49,6 +50,24 @@ static std::string pondered_san() {
     return s;
 }
 
+// Win, draw and loss chances in per mille for a score of the side to move:
+// a logistic curve for each, the win 50 % at WDL_MIDPOINT centipawns and
+// the loss at -WDL_MIDPOINT, WDL_SPREAD centipawns wide, the draw the rest;
+// a mate score is a sure win or loss.
+constexpr double WDL_MIDPOINT = 150.0, WDL_SPREAD = 60.0;
+void score_to_wdl(int score, int& win, int& draw, int& loss) {
+    if (score > 30000 || score < -30000) {
+        win = score > 0 ? 1000 : 0;
+        loss = 1000 - win;
+        draw = 0;
+        return;
+    }
+    auto chance = [](double x) { return int(std::lround(1000.0 / (1.0 + std::exp((WDL_MIDPOINT - x) / WDL_SPREAD)))); };
+    win = chance(score);
+    loss = std::min(chance(-score), 1000 - win);
+    draw = 1000 - win - loss;
+}
+
 // UCI thinking line: depth, score (a bound after a fail high or low), nodes,
 // speed, time and the variation in UCI move texts; with several lines each
 // names its number.
@@ -66,6 +85,11 @@ static void print_uci_info(int depth, int score, char marker) {
         n += std::snprintf(head + n, sizeof head - n, "cp %d", score);
     if (marker == '+') n += std::snprintf(head + n, sizeof head - n, " lowerbound");
     if (marker == '-') n += std::snprintf(head + n, sizeof head - n, " upperbound");
+    if (uci_show_wdl) {
+        int win = 0, draw = 0, loss = 0;
+        score_to_wdl(score, win, draw, loss);
+        n += std::snprintf(head + n, sizeof head - n, " wdl %d %d %d", win, draw, loss);
+    }
     std::snprintf(head + n, sizeof head - n, " nodes %ld nps %ld time %ld", nodes,
                   elapsed > 0 ? long(nodes * 1000.0 / double(elapsed)) : 0L, elapsed);
     std::string text;

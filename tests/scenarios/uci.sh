@@ -28,6 +28,8 @@ expect "option name OwnBook type check default true"
 expect "option name UCI_Chess960 type check default false"
 expect "option name Clear Hash type button"
 expect "option name MultiPV type spin default 1 min 1 max 64"
+expect "option name UCI_ShowWDL type check default false"
+expect "option name Move Overhead type spin default 30 min 0 max 5000"
 expect "option name Search Profile type combo default classic var classic var modern"
 expect "option name King Safety type spin default 100 min 0 max 400"
 expect "option name Extensions type spin"
@@ -264,6 +266,26 @@ multipv_lines_are 2
 send "go depth 3 searchmoves a1a1"
 expect "info string searchmoves names no legal move: every move is searched"
 expect "bestmove " 30
+session_end
+
+session_start "UCI_ShowWDL: win, draw and loss per mille after the score; Move Overhead accepted"
+send uci "setoption name UCI_ShowWDL value true" "setoption name Move Overhead value 200" \
+    "position fen $MIDDLEGAME" "go depth 5"
+expect "bestmove " 30
+before_lacks "info string"
+wdl_lines=$(printf '%s\n' "$BEFORE" | grep -c '^info depth .* score cp -\?[0-9]* \(lowerbound \|upperbound \)\?wdl [0-9]* [0-9]* [0-9]* nodes ')
+all_lines=$(printf '%s\n' "$BEFORE" | grep -c '^info depth ')
+[ "$wdl_lines" -gt 0 ] && [ "$wdl_lines" = "$all_lines" ] || fail "$wdl_lines of $all_lines lines with wdl"
+bad_sum=$(printf '%s\n' "$BEFORE" | grep -o ' wdl [0-9]* [0-9]* [0-9]*' | awk '$2 + $3 + $4 != 1000')
+[ -z "$bad_sum" ] || fail "wdl not summing to 1000: $bad_sum"
+send "position fen 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1" "go mate 1"
+expect "score mate 1 wdl 1000 0 0 "
+expect "bestmove a1a8"
+# The clock less the overhead still answers in time.
+send "position startpos" "go wtime 1500 btime 1500"
+expect "bestmove " 10
+ready_without_bestmove
+bestmoves_are 3
 session_end
 
 session_start "quit during a search ends the engine"

@@ -1,9 +1,12 @@
 // Several lines of analysis: every line its own first move, best first,
-// the search reaching its depth however few moves are left.
+// the search reaching its depth however few moves are left; and the
+// win/draw/loss figures shown beside a score.
+#include <algorithm>
 #include <set>
 #include <sstream>
 
 #include "search/multipv.h"
+#include "search/thinking.h"
 #include "search_fixture.h"
 
 namespace {
@@ -56,6 +59,7 @@ protected:
     }
     void TearDown() override {
         multipv_lines = 1;
+        uci_show_wdl = 0;
         SearchTest::TearDown();
     }
 };
@@ -125,4 +129,32 @@ TEST_F(MultiPvTest, OneLineIsNotNumbered) {
     const std::string text = console_text();
     EXPECT_NE(text.find("info depth 4 "), std::string::npos);
     EXPECT_EQ(text.find("multipv"), std::string::npos);
+}
+
+// Win/draw/loss: per mille, summing to 1000, a draw likeliest at 0, the
+// colours mirrored, the win growing with the score, mates certain.
+TEST(WinDrawLoss, FromTheScore) {
+    int previous_win = -1;
+    for (int s = -3000; s <= 3000; s += 25) {
+        int w = 0, d = 0, l = 0, w2 = 0, d2 = 0, l2 = 0;
+        score_to_wdl(s, w, d, l);
+        score_to_wdl(-s, w2, d2, l2);
+        EXPECT_EQ(w + d + l, 1000) << s;
+        EXPECT_GE(std::min({w, d, l}), 0) << s;
+        EXPECT_EQ(w, l2) << s;
+        EXPECT_EQ(d, d2) << s;
+        EXPECT_GE(w, previous_win) << s;
+        previous_win = w;
+    }
+    int w = 0, d = 0, l = 0;
+    score_to_wdl(0, w, d, l);
+    EXPECT_EQ(w, l);
+    EXPECT_GT(d, 500);
+    score_to_wdl(150, w, d, l);
+    EXPECT_EQ(w, 500);
+    score_to_wdl(32765, w, d, l);
+    EXPECT_EQ(w, 1000);
+    score_to_wdl(-32765, w, d, l);
+    EXPECT_EQ(l, 1000);
+    EXPECT_EQ(w + d, 0);
 }
