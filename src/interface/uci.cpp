@@ -158,7 +158,7 @@ void apply_movetime() {
 // up to the next of them.
 bool is_go_word(const std::string& word) {
     static const char* const go_words[] = {"searchmoves", "ponder", "wtime", "btime", "winc", "binc", "movestogo",
-                                           "depth", "nodes", "mate", "movetime", "infinite"};
+                                           "depth", "nodes", "mate", "movetime", "infinite", "perft"};
     for (const char* g : go_words)
         if (word == g) return true;
     return false;
@@ -186,14 +186,43 @@ void restrict_root_moves(const std::vector<std::string>& names) {
     first_move[1] = first_move[0] + int(kept.size());
 }
 
-// "go ...": the search set up as an own-move search (or a ponder search)
-// for the side to move, which the main loop then runs.
-void start_go(const std::string& text) {
-    // A finished infinite search still owes its answer.
+// Prints a finished infinite search's answer that still waits for stop.
+void flush_held_answer() {
     if (go_state.held) {
         print_message(OUT_ALWAYS, 1, 0, "%s", go_state.held_text);
         go_state.held = 0;
     }
+}
+
+// "go perft N": the leaf nodes N plies below each legal move, then their sum.
+void run_perft(const std::vector<std::string>& w) {
+    const long depth = w.size() > 1 ? std::strtol(w[1].c_str(), nullptr, 10) : 0;
+    if (depth < 1 || depth > 30 || hply + depth >= MAX_GAME_PLIES) {
+        info_string("perft needs a depth from 1 to 30: %s", w.size() > 1 ? w[1].c_str() : "");
+        return;
+    }
+    ply = 0;
+    generate_moves();
+    u64 total = 0;
+    for (int i = first_move[0]; i < first_move[1]; i++) {
+        const u32 move = move_stack[i].move;
+        if (!make_move(move)) continue;
+        const u64 count = perft(int(depth) - 1);
+        unmake_move();
+        print_message(OUT_ALWAYS, 1, 0, "%s: %llu\n", move_to_uci(move, uci_chess960),
+                      static_cast<unsigned long long>(count));
+        total += count;
+    }
+    print_message(OUT_ALWAYS, 1, 0, "\nNodes searched: %llu\n\n", static_cast<unsigned long long>(total));
+    ply = 0;
+    generate_moves();
+}
+
+// "go ...": the search set up as an own-move search (or a ponder search)
+// for the side to move, which the main loop then runs.
+void start_go(const std::string& text) {
+    // A finished infinite search still owes its answer.
+    flush_held_answer();
     const std::vector<std::string> w = words_of(text);
     std::vector<std::string> search_moves;
     long wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0, movetime = 0, depth = 0, nodes_max = 0, mate = 0;
@@ -336,17 +365,22 @@ int idle_command(Command* cmd) {
         case CMD_UCI_POSITION:
             set_position(line_of(cmd));
             break;
-        case CMD_UCI_GO:
+        case CMD_UCI_GO: {
             // The record is taken before the search runs.
+            const std::string text = line_of(cmd);
             take_command();
-            start_go(line_of(cmd));
+            const std::vector<std::string> w = words_of(text);
+            if (!w.empty() && w[0] == "perft") {
+                flush_held_answer();
+                run_perft(w);
+                return 1;
+            }
+            start_go(text);
             return 1;
+        }
         case CMD_UCI_STOP:
         case CMD_UCI_PONDERHIT:
-            if (go_state.held) {
-                print_message(OUT_ALWAYS, 1, 0, "%s", go_state.held_text);
-                go_state.held = 0;
-            }
+            flush_held_answer();
             break;
         case CMD_QUIT:
             take_command();

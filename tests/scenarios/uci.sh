@@ -288,6 +288,20 @@ ready_without_bestmove
 bestmoves_are 3
 session_end
 
+session_start "go perft: a line per move, then the total; no bestmove"
+send uci "position startpos" "go perft 1"
+expect $'\nNodes searched: 20\n'
+[ "$(printf '%s\n' "$BEFORE" | grep -c -E '^[a-h][1-8][a-h][1-8]: 1$')" = 20 ] || fail "divide lines: $BEFORE"
+send "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1" "go perft 3"
+expect $'\nNodes searched: 97862\n' 60
+[ "$(printf '%s\n' "$BEFORE" | grep -c -E '^[a-h][1-8][a-h][1-8]: [0-9]+$')" = 48 ] || fail "divide lines: $BEFORE"
+[[ $BEFORE == *$'e1g1: 2059\n'* && $BEFORE == *$'e2a6: 1907\n'* ]] || fail "castling or capture count: $BEFORE"
+send "go perft 0"
+expect "info string perft needs a depth from 1 to 30: 0"
+ready_without_bestmove
+bestmoves_are 0
+session_end
+
 session_start "quit during a search ends the engine"
 send uci "position startpos" "go infinite"
 expect "info depth 3"
