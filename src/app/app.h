@@ -2,8 +2,13 @@
 // the completion of the engine's own moves and shutdown.
 #pragma once
 
-// Start-up in its fixed order; argv[0] is the engine's path, argv[1] the setup base name.
-void engine_startup(int argc, char** argv);
+// Start-up in its fixed order; argv[0] is the engine's path, argv[1] the setup
+// base name. Without `read_input` no input thread reads standard input.
+void engine_startup(int argc, char** argv, bool read_input = true);
+// "morvik bench [level [base]]": the benchmark at the level (0 when not
+// given) with the setup file <base>.ini (morvik.ini), its summary with the
+// node total and speed, and the exit status (0, or 2 for a bad level).
+int command_line_bench(int argc, char** argv);
 // Runs until a command processor asks the engine to stop.
 void main_loop();
 // Saves learning, frees the tables, closes the log.

@@ -1,6 +1,7 @@
 // Start-up, the main loop over the engine states, the completion of the
 // engine's own moves and shutdown.
 #include <cstdio>
+#include <cstdlib>
 
 #include "board/board.h"
 #include "eval/eval.h"
@@ -9,6 +10,7 @@
 #include "interface/protocol.h"
 #include "interface/uci.h"
 #include "knowledge/knowledge.h"
+#include "search/bench.h"
 #include "search/search.h"
 #include "search/timeman.h"
 #include "search/tt.h"
@@ -145,7 +147,7 @@ void main_loop() {
     }
 }
 
-void engine_startup(int argc, char** argv) {
+void engine_startup(int argc, char** argv, bool read_input) {
     // 1-3. Clock, own path, no pondering
     clock_init();
     if (argc > 0 && argv[0]) std::snprintf(program_name, sizeof program_name, "%s", argv[0]);
@@ -154,7 +156,7 @@ void engine_startup(int argc, char** argv) {
     find_data_folder(argc > 0 ? argv[0] : nullptr);
     read_setup(argc > 1 && argv[1] ? argv[1] : "morvik");
     // 5-6. Input thread, log and its writer
-    start_input();
+    if (read_input) start_input();
     open_log(argc > 0 ? argv[0] : nullptr);
     // 7. Banner
     print_banner();
@@ -180,6 +182,31 @@ void engine_startup(int argc, char** argv) {
     // 15. The engine plays Black
     computer_side = BLACK;
     last_move = -1;
+}
+
+int command_line_bench(int argc, char** argv) {
+    long level = 0;
+    if (argc > 2) {
+        char* end = nullptr;
+        level = std::strtol(argv[2], &end, 10);
+        if (end == argv[2] || *end || level < 0 || level > MAXPLY - 6) {
+            std::fprintf(stderr, "bench: the level is a number from 0 to %d, not %s\n", MAXPLY - 6, argv[2]);
+            return 2;
+        }
+    }
+    // The engine's path names the log as usual; the setup file follows the level.
+    char base[] = "morvik";
+    char* args[] = {argv[0], argc > 3 ? argv[3] : base, nullptr};
+    engine_startup(2, args, false);
+    computer_side = 0;
+    run_benchmark(int(level));
+    const long nps = bench_time > 0 ? long(double(bench_nodes) * 1000.0 / double(bench_time)) : 0;
+    print_message(OUT_ALWAYS, 1, 1, "\nNodes searched: %ld\nNodes/second: %ld\n%ld nodes %ld nps\n", bench_nodes, nps,
+                  bench_nodes, nps);
+    // A measurement leaves no learning files behind.
+    engine_settings.learning = 0;
+    engine_shutdown();
+    return 0;
 }
 
 void engine_shutdown() {

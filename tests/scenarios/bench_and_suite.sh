@@ -48,6 +48,35 @@ run_then_quit $'bench 0\n' "ETC cut ratio: "
 [[ $OUT == *$'Search profile: classic\n'* ]] || fail "missing the classic profile line"
 [ "$(total_nodes)" = "$BENCH0_NODES" ] || fail "classic after modern: Total nodes=$(total_nodes)"
 
+# run_bench_words WORDS...: "morvik WORDS..." in the private directory with
+# "quit" waiting on its input, which it must not read; sets OUT and STATUS.
+run_bench_words() {
+    OUT=$(cd "$WORK" && printf 'quit\n' | timeout 60 ./morvik "$@" 2>&1)
+    STATUS=$?
+}
+
+CASE="morvik bench on the command line: node total and speed, exit 0, input not read"
+CASES=$((CASES + 1))
+run_bench_words bench 0 test
+[ "$STATUS" = 0 ] || fail "exit status $STATUS"
+[[ $OUT == *$'\nNodes searched: '"$BENCH0_NODES"$'\n'* ]] || fail "missing the node total: $OUT"
+[[ $OUT =~ Nodes/second:\ [0-9]+$'\n'$BENCH0_NODES\ nodes\ [0-9]+\ nps ]] || fail "missing the speed: $OUT"
+[ "$(total_nodes)" = "$BENCH0_NODES" ] || fail "Total nodes=$(total_nodes)"
+# Without a setup file the built-in defaults (the classic profile) apply.
+mkdir -p "$WORK/bare"
+OUT=$(cd "$WORK/bare" && timeout 60 ../morvik bench </dev/null 2>&1)
+STATUS=$?
+[ "$STATUS" = 0 ] || fail "exit status $STATUS without a setup file"
+[[ $OUT == *"No setup file morvik.ini found, using defaults"* ]] || fail "a setup file was read: $OUT"
+[[ $OUT == *$'\nNodes searched: '"$BENCH0_NODES"$'\n'* ]] || fail "defaults: $OUT"
+write_setup "search modern"
+run_bench_words bench 0 test
+[[ $OUT == *$'\nNodes searched: '"$BENCH0_MODERN_NODES"$'\n'* ]] || fail "modern setup file: $OUT"
+write_setup
+run_bench_words bench deep
+[ "$STATUS" = 2 ] || fail "bad level: exit status $STATUS"
+[[ $OUT == *"bench: the level is a number from 0 to 58, not deep"* ]] || fail "bad level: $OUT"
+
 # The first six entries of the reference mate suite (mates in one and two,
 # one of them castling) and an "end" line before a position never searched.
 SUITE="$WORK/mates6.txt"
