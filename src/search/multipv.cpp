@@ -1,8 +1,9 @@
 // Several lines of analysis. Each iteration runs one aspiration search per
 // line; the k-th leaves out the first moves of the k - 1 lines found before
 // it, so that it finds the best of the remaining root moves at full depth.
-// The passes after the first reuse the table the first one filled, so a line
-// costs far less than a whole search. With one line none of this runs.
+// The passes after the first reuse the table the first one filled, so a
+// further line costs less than a search of its own. With one line none of
+// this runs.
 #include "search/multipv.h"
 
 #include <algorithm>
