@@ -296,6 +296,12 @@ send "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQk
 expect $'\nNodes searched: 97862\n' 60
 [ "$(printf '%s\n' "$BEFORE" | grep -c -E '^[a-h][1-8][a-h][1-8]: [0-9]+$')" = 48 ] || fail "divide lines: $BEFORE"
 [[ $BEFORE == *$'e1g1: 2059\n'* && $BEFORE == *$'e2a6: 1907\n'* ]] || fail "castling or capture count: $BEFORE"
+# About 194 million leaves, a few seconds even under the sanitizers (the
+# last ply is counted, not played).
+send "go perft 5"
+expect $'\nNodes searched: 193690690\n' 120
+[ "$(printf '%s\n' "$BEFORE" | grep -c -E '^[a-h][1-8][a-h][1-8]: [0-9]+$')" = 48 ] || fail "divide lines: $BEFORE"
+[[ $BEFORE == *$'e1g1: 4119629\n'* ]] || fail "castling count: $BEFORE"
 send "go perft 0"
 expect "info string perft needs a depth from 1 to 30: 0"
 ready_without_bestmove
