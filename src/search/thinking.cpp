@@ -8,6 +8,7 @@
 #include "interface/protocol.h"
 #include "search/probe.h"
 #include "search/search.h"
+#include "search/syzygy_search.h"
 #include "search/thinking.h"
 #include "search/timeman.h"
 #include "interface/game_output.h"
@@ -88,6 +89,7 @@ static void print_uci_info(int depth, int score, char marker) {
 
 // Shows the principal variation of iteration depth with its score and mark.
 void print_thinking(int depth, int score, char marker) {
+    score = syzygy_shown_score(score);
     root_score = score;
     if (protocol == PROTOCOL_UCI) {
         print_uci_info(depth, score, marker);
