@@ -56,7 +56,7 @@ const Game kGames[] = {
     {"KBNvK", "8/8/8/4k3/8/8/8/KBN5 w - - 0 1"},
     {"KQvKR", "8/8/8/8/3k4/8/3r4/K6Q w - - 0 1"},
     {"KQvKR, Black wins", "k7/7q/3R4/8/3K4/8/8/8 b - - 0 1"},
-    {"KRvKB", "7k/8/5K2/8/8/8/8/R5b1 w - - 0 1"},
+    {"KRvKB", "8/8/R7/8/8/3K4/8/1k4b1 w - - 0 1"},
 };
 
 class SyzygyPlay : public SyzygyTest {
