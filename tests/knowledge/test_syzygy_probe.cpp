@@ -193,3 +193,18 @@ TEST_F(SyzygyTest, CapturesBelowTheRootReachTheTables) {
     EXPECT_EQ(tb_probes, 0);
     EXPECT_LT(root_score, SYZYGY_WIN_SCORE - MAXPLY);
 }
+
+TEST_F(SyzygyTest, OwnTablesAnswerFirstWhereBothHaveThePosition) {
+    const char* fen = "8/8/8/3k4/8/8/8/K5Q1 w - - 0 1";
+    ASSERT_EQ(syzygy_init(syzygy_dir().c_str(), ""), 4);
+    set_position(fen);
+    think_to_depth(4);
+    EXPECT_EQ(root_score, SYZYGY_WIN_SCORE);
+    // With our 3-man tables beside them the search has the distance to mate.
+    tb_max_men = tb_kit_init(MORVIK_TB3_DIR);
+    ASSERT_EQ(tb_max_men, 3);
+    set_position(fen);
+    const int mate_moves = 32767 - tb_probe();
+    think_to_depth(4);
+    EXPECT_EQ(root_score, MATE + 1 - 2 * mate_moves);
+}
