@@ -148,7 +148,6 @@ int syzygy_init(const char* paths, const char* prefix) {
     if (saved >= 0) close(saved);
     // The library leaves its count as it was when the list is empty.
     syzygy_max_men = list.empty() ? 0 : int(TB_LARGEST);
-    syzygy_files = usable;
     if (syzygy_max_men > 0)
         print_message(OUT_ALWAYS, 1, 0, "%sSyzygy tables: %d files, up to %d men\n", prefix, usable, syzygy_max_men);
     else if (folders > 0)

@@ -9,8 +9,6 @@
 // Largest number of men (kings included) that the registered tables cover;
 // 0 when no table is registered and nothing is probed.
 inline int syzygy_max_men = 0;
-// Table files (both kinds) found readable by the last syzygy_init.
-inline int syzygy_files = 0;
 
 // Results of a probe, from the side to move's view (the library's classes).
 constexpr int SYZYGY_LOSS = 0, SYZYGY_BLESSED_LOSS = 1, SYZYGY_DRAW = 2, SYZYGY_CURSED_WIN = 3,
