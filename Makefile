@@ -1,6 +1,6 @@
 # Fresh machine: `make run` plays, `make test` builds and runs every test.
 JOBS ?= $(shell nproc)
-APT_PACKAGES := cmake g++ make libgtest-dev libgaviotatb-dev gaviotatb pgn-extract
+APT_PACKAGES := cmake g++ make libgtest-dev libgaviotatb-dev gaviotatb pgn-extract libfathom-dev
 
 .PHONY: all deps build run test test-release test-asan test-tsan debug asan tsan bench perft-bench eval-bench clean
 .PHONY: tablebases tablebases-bench

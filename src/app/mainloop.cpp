@@ -10,6 +10,7 @@
 #include "interface/protocol.h"
 #include "interface/uci.h"
 #include "knowledge/knowledge.h"
+#include "knowledge/syzygy.h"
 #include "search/bench.h"
 #include "search/search.h"
 #include "search/timeman.h"
@@ -164,6 +165,7 @@ void engine_startup(int argc, char** argv, bool read_input) {
     init_phase_limits();
     // 9. Tablebases
     tb_init();
+    if (engine_settings.syzygy_path[0]) syzygy_init(engine_settings.syzygy_path, "");
     // 10. Keys and hash tables
     init_zobrist();
     hash_alloc_all();

@@ -9,6 +9,7 @@
 
 #include "interface/protocol.h"
 #include "interface/uci.h"
+#include "knowledge/syzygy.h"
 #include "search/multipv.h"
 #include "search/search.h"
 #include "search/tt.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-enum OptionType { SPIN, CHECK, BUTTON, COMBO };
+enum OptionType { SPIN, CHECK, BUTTON, COMBO, STRING };
 
 struct UciOption {
     const char* name;
@@ -26,7 +27,19 @@ struct UciOption {
     int (*current)();         // value shown as the default
     void (*set)(int value);   // value already clamped to min..max (CHECK: 0/1; COMBO: index)
     const char* const* choices = nullptr;  // COMBO: the max + 1 names of its values
+    const char* (*text)() = nullptr;       // STRING: the value shown as the default
+    void (*set_text)(const char* value) = nullptr;
 };
+
+// SyzygyPath: the folders, or "<empty>" for none as clients expect.
+const char* syzygy_path_text() {
+    return engine_settings.syzygy_path[0] ? engine_settings.syzygy_path : "<empty>";
+}
+void set_syzygy_path(const char* value) {
+    std::snprintf(engine_settings.syzygy_path, sizeof engine_settings.syzygy_path, "%s",
+                  std::string(value) == "<empty>" ? "" : value);
+    syzygy_init(engine_settings.syzygy_path, "info string ");
+}
 
 // The search profiles by index, as the setup file's "search" key names them.
 const char* const profile_choices[] = {"classic", "modern"};
@@ -79,6 +92,12 @@ const UciOption options[] = {
     // Opponent-time correction in percent of the sudden-death allocation.
     {"Use Opponent Time", SPIN, 0, 200, [] { return engine_settings.useotime; },
      [](int v) { engine_settings.useotime = v; }},
+    // Syzygy tables: folders, least probe depth in plies, the fifty-move rule.
+    {"SyzygyPath", STRING, 0, 0, [] { return 0; }, [](int) {}, nullptr, syzygy_path_text, set_syzygy_path},
+    {"SyzygyProbeDepth", SPIN, 1, 100, [] { return engine_settings.syzygy_probe_depth; },
+     [](int v) { engine_settings.syzygy_probe_depth = v; }},
+    {"Syzygy50MoveRule", CHECK, 0, 1, [] { return engine_settings.syzygy_50_move_rule; },
+     [](int on) { engine_settings.syzygy_50_move_rule = on; }},
 };
 
 std::string lower(std::string text) {
@@ -116,6 +135,9 @@ void uci_print_options() {
             case BUTTON:
                 print_message(OUT_ALWAYS, 1, 1, "option name %s type button\n", o.name);
                 break;
+            case STRING:
+                print_message(OUT_ALWAYS, 1, 1, "option name %s type string default %s\n", o.name, o.text());
+                break;
             case COMBO: {
                 std::string line = std::string("option name ") + o.name + " type combo default " +
                                    o.choices[std::clamp(o.current(), o.min, o.max)];
@@ -143,6 +165,10 @@ void uci_set_option(const char* text) {
         if (lower(o.name) != name) continue;
         if (o.type == BUTTON) {
             o.set(0);
+            return;
+        }
+        if (o.type == STRING) {
+            o.set_text(value.c_str());
             return;
         }
         if (o.type == COMBO) {

@@ -4,8 +4,10 @@
 #include "interface/command.h"
 #include "interface/protocol.h"
 #include "knowledge/knowledge.h"
+#include "knowledge/syzygy.h"
 #include "search/probe.h"
 #include "search/search.h"
+#include "search/syzygy_search.h"
 #include "shell/settings.h"
 
 // Ends the line at this node with the given score.
@@ -184,6 +186,9 @@ int search(int alpha, int beta, int depth) {
             return leaf(s);
         }
     }
+    // Syzygy tables after a capture or a pawn move
+    if (fifty == 0 && syzygy_max_men > 0 && !excluded)
+        if (int s; syzygy_node(depth, s)) return leaf(s);
 
     // 8. Line too long for the per-ply tables or the game record
     if (ply >= 63 || hply >= 799) return leaf(evaluate());

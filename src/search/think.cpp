@@ -12,6 +12,7 @@
 #include "search/multipv.h"
 #include "search/probe.h"
 #include "search/search.h"
+#include "search/syzygy_search.h"
 #include "search/thinking.h"
 #include "search/timeman.h"
 #include "shell/engine.h"
@@ -177,6 +178,7 @@ static void deepen() {
 
     // 5.-8. Root preparation, learning table, easy move
     prepare_root();
+    syzygy_filter_root();
     only_move = 0;
     saved_max_stop_time = engine_state == STATE_THINK ? max_stop_time : 0;
     learn_probe_enabled = 0;

@@ -10,6 +10,7 @@
 #include "search/multipv.h"
 #include "search/probe.h"
 #include "search/search.h"
+#include "search/syzygy_search.h"
 #include "search/thinking.h"
 #include "search/timeman.h"
 #include "interface/game_output.h"
@@ -116,6 +117,7 @@ static void print_uci_info(int depth, int score, char marker) {
 
 // Shows the principal variation of iteration depth with its score and mark.
 void print_thinking(int depth, int score, char marker) {
+    score = syzygy_shown_score(score);
     root_score = score;
     if (multipv_silent) return;
     if (protocol == PROTOCOL_UCI) {

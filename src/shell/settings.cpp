@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <string>
 
 #include "board/board.h"
@@ -34,6 +35,17 @@ static void read_word(const char* line, const char* key, char* text) {
     std::string format = std::string(key) + " %255s";
     char word[256];
     if (std::sscanf(line, format.c_str(), word) == 1) std::memcpy(text, word, sizeof word);
+}
+
+// The rest of the line after a key into text of size bytes, leading blanks
+// skipped; trailing blanks (a carriage return became one) are not part of it.
+static void read_rest(const char* p, char* text, std::size_t size) {
+    while (*p == ' ' || *p == '\t') p++;
+    std::size_t n = std::strlen(p);
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\t')) n--;
+    if (n > size - 1) n = size - 1;
+    std::memcpy(text, p, n);
+    text[n] = '\0';
 }
 
 // Clamps value into lo..hi.
@@ -90,21 +102,27 @@ static void apply_line(const char* line, int& learn_files_used) {
     EngineSettings& s = engine_settings;
     auto starts = [line](const char* key) { return std::strncmp(line, key, std::strlen(key)) == 0; };
     auto contains = [line](const char* word) { return std::strstr(line, word) != nullptr; };
+    auto starts_nocase = [line](const char* key) { return strncasecmp(line, key, std::strlen(key)) == 0; };
 
     if (starts("hash")) {
         read_int(line, "hash", s.hash);
     } else if (starts("shash")) {
         read_int(line, "shash", s.shash);
     } else if (starts("tbpath")) {
-        // The rest of the line, leading blanks skipped; trailing blanks (a
-        // carriage return became one) are not part of the path.
-        const char* p = line + std::strlen("tbpath");
-        while (*p == ' ' || *p == '\t') p++;
-        std::size_t n = std::strlen(p);
-        while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\t')) n--;
-        if (n > sizeof s.tb_path - 1) n = sizeof s.tb_path - 1;
-        std::memcpy(s.tb_path, p, n);
-        s.tb_path[n] = '\0';
+        read_rest(line + std::strlen("tbpath"), s.tb_path, sizeof s.tb_path);
+    } else if (starts_nocase("SyzygyPath")) {
+        read_rest(line + std::strlen("SyzygyPath"), s.syzygy_path, sizeof s.syzygy_path);
+    } else if (starts_nocase("SyzygyProbeDepth")) {
+        read_int(line, "SyzygyProbeDepth", s.syzygy_probe_depth);
+        s.syzygy_probe_depth = clamp(s.syzygy_probe_depth, 1, 100);
+    } else if (starts_nocase("Syzygy50MoveRule")) {
+        // "true", "on" or 1 keeps the rule; "false", "off" or 0 drops it.
+        const char* v = line + std::strlen("Syzygy50MoveRule");
+        while (*v == ' ' || *v == '\t') v++;
+        if (std::strncmp(v, "false", 5) == 0 || std::strncmp(v, "off", 3) == 0 || *v == '0')
+            s.syzygy_50_move_rule = 0;
+        else if (std::strncmp(v, "true", 4) == 0 || std::strncmp(v, "on", 2) == 0 || *v == '1')
+            s.syzygy_50_move_rule = 1;
     } else if (starts("cache")) {
         int kbytes;
         if (read_int(line, "cache", kbytes)) s.tb_cache = clamp(1024LL * kbytes, INT_MIN, INT_MAX);

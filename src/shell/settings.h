@@ -9,6 +9,12 @@ struct EngineSettings {
     int shash = 10;          // pawn hash, kbytes
     char tb_path[256] = "C:\\TB";
     int tb_cache = 2097152;  // bytes
+    // Syzygy tables: folders (':' or ';' between them), the least depth in
+    // plies at which the search probes, and whether the fifty-move rule
+    // turns the wins and losses it would spoil into draws.
+    char syzygy_path[1024] = "";
+    int syzygy_probe_depth = 1;
+    int syzygy_50_move_rule = 1;
     char book_base[256] = "morvik";
     int learning = 3;        // bit 0 use the table, bit 1 save the files at exit
     char add_learn_files[10][256] = {};

@@ -33,6 +33,9 @@ expect "option name Move Overhead type spin default 30 min 0 max 5000"
 expect "option name Search Profile type combo default classic var classic var modern"
 expect "option name King Safety type spin default 100 min 0 max 400"
 expect "option name Extensions type spin"
+expect "option name SyzygyPath type string default <empty>"
+expect "option name SyzygyProbeDepth type spin default 1 min 1 max 100"
+expect "option name Syzygy50MoveRule type check default true"
 expect $'uciok\n'
 before_lacks "info string"
 send "setoption name hash value 1" "setoption name KING SAFETY value 120" "setoption name clear hash"
@@ -47,6 +50,18 @@ ready_without_bestmove
 before_lacks "info string"
 send "setoption name Search Profile value fast"
 expect "info string unknown option or value: name Search Profile value fast"
+session_end
+
+session_start "Syzygy tables by setoption: a bad folder named, the tables counted, a table win shown"
+send uci "setoption name SyzygyPath value /nonexistent-morvik:$SHARED/syzygy"
+expect "info string Syzygy folder /nonexistent-morvik not found"
+expect "info string Syzygy tables: 70 files, up to 4 men"
+send "position fen 8/8/8/4k3/8/8/8/KBN5 w - - 0 1" "go depth 4"
+expect "score cp 29000 "
+expect $'bestmove '
+send "setoption name SyzygyPath value <empty>" "position fen 8/8/8/4k3/8/8/8/KBN5 w - - 0 1" "go depth 4"
+expect $'bestmove '
+before_lacks "score cp 29000 "
 session_end
 
 session_start "position and go depth: thinking lines, one bestmove with a ponder move, no xboard texts"

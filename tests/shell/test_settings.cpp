@@ -131,6 +131,14 @@ TEST(Setup, KeysClampsAndPrefixRules) {
         {"rookvalue 10000\nrookvalue 10000\nrookvalue 10000\n", [] { return see_value[ROOK]; }, 51700},
         {"rookvalue 10000\nrookvalue 10000\nrookvalue 10000\n", [] { return root_piece_value[ROOK]; }, 51700},
         {"queenvalue 10000\nqueenvalue 1\n", [] { return piece_value[QUEEN]; }, 987},
+        {"hash 512\n", [&] { return s.syzygy_probe_depth * 10 + s.syzygy_50_move_rule; }, 11},
+        {"SyzygyProbeDepth 4\n", [&] { return s.syzygy_probe_depth; }, 4},
+        {"syzygyprobedepth 0\n", [&] { return s.syzygy_probe_depth; }, 1},
+        {"SyzygyProbeDepth 500\n", [&] { return s.syzygy_probe_depth; }, 100},
+        {"Syzygy50MoveRule false\n", [&] { return s.syzygy_50_move_rule; }, 0},
+        {"Syzygy50MoveRule off\r\n", [&] { return s.syzygy_50_move_rule; }, 0},
+        {"Syzygy50MoveRule false\nSyzygy50MoveRule true\n", [&] { return s.syzygy_50_move_rule; }, 1},
+        {"Syzygy50MoveRule maybe\n", [&] { return s.syzygy_50_move_rule; }, 1},
     };
     for (const SetupCase& c : cases) {
         read_text(c.text);
@@ -143,6 +151,9 @@ TEST(Setup, TextValues) {
     EXPECT_STREQ(engine_settings.tb_path, "/tb/one;/tb/two");
     EXPECT_STREQ(engine_settings.book_base, "mybook");
     EXPECT_STREQ(program_name, "lrn");
+    EXPECT_STREQ(engine_settings.syzygy_path, "");
+    read_text("SyzygyPath  /syzygy/345:/syzygy/6 \r\n");
+    EXPECT_STREQ(engine_settings.syzygy_path, "/syzygy/345:/syzygy/6");
 
     std::string text;
     for (int i = 0; i < 12; i++) text += "addlrnfile extra" + std::to_string(i) + "\n";
