@@ -61,10 +61,14 @@ int insufficient_material() {
     return minors == 1;
 }
 
-// Mate, stalemate, draw claims and resignation; statistics after an own move.
+// Mate, stalemate, three checks, draw claims and resignation; statistics
+// after an own move.
 void check_game_end() {
     const char* claim = nullptr;
-    if (!has_legal_move()) {
+    // The third check ends a three-check game at once, mate or not.
+    if (variant == VARIANT_3CHECK && (checks_given[0] >= 3 || checks_given[1] >= 3)) {
+        claim = checks_given[0] >= 3 ? "1-0 {White gives three checks}\n" : "0-1 {Black gives three checks}\n";
+    } else if (!has_legal_move()) {
         game_over = 1;
         if (!in_check)
             claim = "1/2-1/2 {Stalemate, Morvik escapes}\n";
