@@ -132,12 +132,13 @@ void resolve_data_paths() {
 
 // The path that names the log and the learning files, decided at start-up
 // after the setup file: the engine's own path, as it was started, when its
-// folder is writable. Otherwise (an installed engine started by its full path from a
-// system folder) the same name in the working directory when that holds the
-// engine's files and is writable, else in the user's data folder, which is
-// created when missing; the choice is reported on one line (the print queue
-// does not run yet). Nothing moves when neither the log nor the learning
-// files are named after the engine's path, or when no other folder is usable.
+// folder is writable. Otherwise (an installed engine started by its full
+// path from a system folder) the same name in the working directory when
+// that holds the engine's files and is writable, else in the user's data
+// folder, which is created when missing; the choice is reported on one line
+// (the print queue does not run yet). Nothing moves when neither the log nor
+// the learning files are named after the engine's path, or when no other
+// folder is usable.
 std::string own_files_path(const char* program_path, bool log_file, bool learn_files) {
     if (!program_path || !program_path[0]) return program_path ? program_path : "";
     const std::string path = program_path;
@@ -147,12 +148,13 @@ std::string own_files_path(const char* program_path, bool log_file, bool learn_f
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty() || writable(folder)) return path;
 
+    std::error_code ec;
+    const std::string here = fs::current_path(ec).string();
     std::string chosen, shown;
     if (folder != "." && writable(".") &&
         (exists(base + ".log") || exists(base + ".wlp") || exists(base + ".blp"))) {
         chosen = base;
-        std::error_code ec;
-        shown = fs::current_path(ec).string();
+        shown = here;
     } else {
         const std::string user = user_data_folder();
         if (user.empty() || !make_folders(user) || !writable(user)) return path;
@@ -160,7 +162,7 @@ std::string own_files_path(const char* program_path, bool log_file, bool learn_f
         shown = user;
     }
     const char* what = log_file && learn_files ? "Log and learning files" : log_file ? "Log file" : "Learning files";
-    std::printf("%s in %s (%s is not writable)\n", what, shown.c_str(), folder.c_str());
+    std::printf("%s in %s (%s is not writable)\n", what, shown.c_str(), folder == "." ? here.c_str() : folder.c_str());
     std::fflush(stdout);
     return chosen;
 }
