@@ -269,6 +269,9 @@ int setboard(const char* fen, int tables) {
     castle_flags = std::uint8_t(parsed.castle);
     for (int k = 0; k < 4; k++) named_rook[k] = parsed.rook[k];
     ep_square = parsed.ep;
+    // The checks of a three-check game belong to the game history, which
+    // the new position starts afresh.
+    checks_given[0] = checks_given[1] = 0;
     // 6-9. Derive, the clock, check.
     position_finish(tables);
     if (parsed.has_fifty) fifty = parsed.fifty;

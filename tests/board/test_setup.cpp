@@ -74,8 +74,13 @@ TEST(Setup, LegalityReports) {
 }
 
 TEST(Setup, SideClockAndEnPassantFields) {
+    checks_given[0] = 3;
+    checks_given[1] = 1;
     must_setboard("4k3/8/8/8/8/8/8/4K3 W - -");
     EXPECT_EQ(side, WHITE);
+    // A set-up position starts a game of its own: no checks given yet.
+    EXPECT_EQ(checks_given[0], 0);
+    EXPECT_EQ(checks_given[1], 0);
     must_setboard("4k3/8/8/8/8/8/8/4K3 x - -");
     EXPECT_EQ(side, BLACK);
     EXPECT_EQ(xside, WHITE);

@@ -33,6 +33,11 @@ expect "pong 5"
 before_lacks "move "
 session_end
 
+check "console: a set-up position starts with no checks given" \
+    $'variant 3check\nforce\n'"$(printf '%s\n' "${THREE_BLACK_CHECKS[@]}")"$'\nsetboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\na1a8\nquit\n' \
+    "want:0-1 {Black gives three checks}" status:0
+[ "$(count_in_output "three checks")" = 1 ] || fail "the old game's checks count in the new position: $OUT"
+
 check "console: Black's third check is claimed for Black" \
     $'variant 3check\nforce\n'"$(printf '%s\n' "${THREE_BLACK_CHECKS[@]}")"$'\nquit\n' \
     "want:0-1 {Black gives three checks}" "not:White gives three checks" status:0
