@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "interface/command.h"
 #include "interface/handlers.h"
 #include "interface/protocol.h"
 #include "search/search.h"
@@ -66,8 +67,10 @@ int insufficient_material() {
 void check_game_end() {
     const char* claim = nullptr;
     // The third check ends a three-check game at once, mate or not.
-    if (variant == VARIANT_3CHECK && (checks_given[0] >= 3 || checks_given[1] >= 3)) {
-        claim = checks_given[0] >= 3 ? "1-0 {White gives three checks}\n" : "0-1 {Black gives three checks}\n";
+    const int three_checks = variant == VARIANT_3CHECK ? three_check_winner() : RESULT_UNKNOWN;
+    if (three_checks != RESULT_UNKNOWN) {
+        claim = three_checks == RESULT_WHITE_WINS ? "1-0 {White gives three checks}\n"
+                                                  : "0-1 {Black gives three checks}\n";
     } else if (!has_legal_move()) {
         game_over = 1;
         if (!in_check)
