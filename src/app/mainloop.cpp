@@ -2,6 +2,8 @@
 // engine's own moves and shutdown.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "board/board.h"
 #include "eval/eval.h"
@@ -154,11 +156,17 @@ void engine_startup(int argc, char** argv, bool read_input) {
     if (argc > 0 && argv[0]) std::snprintf(program_name, sizeof program_name, "%s", argv[0]);
     ponder_enabled = 0;
     // 4. Setup file (the working directory first, then the data folder)
-    find_data_folder(argc > 0 ? argv[0] : nullptr);
+    const char* own_path = argc > 0 ? argv[0] : nullptr;
+    find_data_folder(own_path);
     read_setup(argc > 1 && argv[1] ? argv[1] : "morvik");
+    // Log and learning files named after the engine's path go elsewhere when
+    // its folder is not writable (a "learnfile" of the setup file stays).
+    const bool learn_by_path = own_path && std::strcmp(program_name, own_path) == 0;
+    const std::string own_files = own_files_path(own_path, engine_settings.log_enabled != 0, learn_by_path);
+    if (learn_by_path) std::snprintf(program_name, sizeof program_name, "%s", own_files.c_str());
     // 5-6. Input thread, log and its writer
     if (read_input) start_input();
-    open_log(argc > 0 ? argv[0] : nullptr);
+    open_log(own_path ? own_files.c_str() : nullptr);
     // 7. Banner
     print_banner();
     // 8. Phase limits

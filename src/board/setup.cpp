@@ -1,5 +1,5 @@
-// Position set-up: FEN text in (checked before anything changes), every
-// derived global from the board, the legality check, the new game, FEN out.
+// Position set-up: FEN text in (read and judged before anything changes),
+// every derived global from the board, the legality check, the new game, FEN out.
 #include <cstdio>
 #include <cstring>
 
@@ -163,13 +163,96 @@ static const char* parse_fen(const char* text, ParsedFen& out) {
     return nullptr;
 }
 
-// Sets up a position from FEN; 0 for unreadable text (position untouched) or
-// an illegal position (left on the board), 1 for a legal one.
+// Whether man `by` on square `from` attacks square `to` over `occupied`.
+static bool man_attacks(int by, int from, int to, u64 occupied) {
+    const u64 target = set_mask[to];
+    switch (by > 0 ? by : -by) {
+        case PAWN: return (by > 0 ? white_pawn_attackers[to] : black_pawn_attackers[to]) & set_mask[from];
+        case KNIGHT: return knight_attacks[from] & target;
+        case BISHOP: return (bishop_attacks[from] & target) && !(between[from][to] & occupied);
+        case ROOK: return (rook_attacks[from] & target) && !(between[from][to] & occupied);
+        case QUEEN: return (queen_attacks[from] & target) && !(between[from][to] & occupied);
+        case KING: return king_attacks[from] & target;
+        default: return false;
+    }
+}
+
+// Reports under `title` what no game can reach on these squares with this
+// side to move: a colour without exactly one king, more men than a colour
+// can have, a pawn on the first or last rank, the side not to move in check.
+// Returns the number of problems. Works on the squares alone, so that a FEN
+// is judged before it replaces the position on the board.
+static int impossible_men(const int* squares, int side_to_move, const char* title) {
+    int errors = 0;
+    auto report = [&](const char* text) {
+        report_error(title, text);
+        errors++;
+    };
+    int count[13] = {}, king[2] = {-1, -1};
+    u64 occupied = 0;
+    for (int sq = 0; sq < 64; sq++) {
+        const int c = squares[sq];
+        if (c == 0) continue;
+        count[c + 6]++;
+        occupied |= set_mask[sq];
+        if (c == KING || c == -KING) king[c > 0 ? 0 : 1] = sq;
+    }
+    // 1. Kings.
+    for (int colour = 0; colour < 2; colour++) {
+        const int kings = count[(colour == 0 ? KING : -KING) + 6];
+        if (kings == 0) report(colour == 0 ? "Illegal position, no white king" : "Illegal position, no black king");
+        if (kings > 1)
+            report(colour == 0 ? "Illegal position, more than one white king"
+                               : "Illegal position, more than one black king");
+    }
+    // 2. Men: at most sixteen a colour, eight of them pawns. (A third rook
+    // beside eight pawns cannot come from a game either, but positions made
+    // by hand have them and nothing in the engine minds them.)
+    for (int colour = 0; colour < 2; colour++) {
+        const int sign = colour == 0 ? 1 : -1;
+        int men = 0;
+        for (int kind = PAWN; kind <= KING; kind++) men += count[sign * kind + 6];
+        if (men > 16 || count[sign * PAWN + 6] > 8)
+            report(colour == 0 ? "Illegal position, too many white men" : "Illegal position, too many black men");
+    }
+    // 3. Pawns on the first or last rank.
+    for (int sq = 0; sq < 64; sq++)
+        if ((squares[sq] == PAWN || squares[sq] == -PAWN) && (row_of(sq) == 0 || row_of(sq) == 7)) {
+            report("Illegal position, pawn on the first or last rank");
+            break;
+        }
+    // 4. The side not to move in check (judged only with one king a side).
+    if (count[KING + 6] == 1 && count[-KING + 6] == 1) {
+        const int target = king[side_to_move > 0 ? 1 : 0];
+        bool check = false;
+        for (int sq = 0; sq < 64 && !check; sq++)
+            if (squares[sq] * side_to_move > 0) check = man_attacks(squares[sq], sq, target, occupied);
+        if (check)
+            report(side_to_move > 0 ? "Illegal position, white to move gives check"
+                                    : "Illegal position, black to move gives check");
+    }
+    return errors;
+}
+
+// Reports the total of a failed check under `title`.
+static void report_error_count(const char* title, int errors) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d errors found", errors);
+    report_error(title, text);
+}
+
+// Sets up a position from FEN; 0 for unreadable text or a position no game
+// can reach (both refused, the position untouched) and for castling rights
+// without their rooks (dropped, the position set up), 1 for a legal one.
 int setboard(const char* fen, int tables) {
     ParsedFen parsed;
     const char* error = parse_fen(fen, parsed);
     if (error) {
         report_error("setboard", error);
+        return 0;
+    }
+    if (const int errors = impossible_men(parsed.squares, parsed.side_to_move, "setboard")) {
+        report_error_count("setboard", errors);
         return 0;
     }
     // 1. Forget the search's memory of the old position.
@@ -186,6 +269,9 @@ int setboard(const char* fen, int tables) {
     castle_flags = std::uint8_t(parsed.castle);
     for (int k = 0; k < 4; k++) named_rook[k] = parsed.rook[k];
     ep_square = parsed.ep;
+    // The checks of a three-check game belong to the game history, which
+    // the new position starts afresh.
+    checks_given[0] = checks_given[1] = 0;
     // 6-9. Derive, the clock, check.
     position_finish(tables);
     if (parsed.has_fifty) fifty = parsed.fifty;
@@ -268,21 +354,8 @@ void position_finish(int tables) {
 
 // Legality of the position on the board; each problem reported under `title`.
 int position_check(const char* title) {
-    int errors = 0;
-    // 1-3. Kings, and the side not to move in check.
-    if (white_king_sq < 0) {
-        report_error(title, "Illegal position, no white king");
-        errors++;
-    }
-    if (black_king_sq < 0) {
-        report_error(title, "Illegal position, no black king");
-        errors++;
-    }
-    if (king_in_check(xside)) {
-        report_error(title, side > 0 ? "Illegal position, white to move gives check"
-                                     : "Illegal position, black to move gives check");
-        errors++;
-    }
+    // 1-3. Kings, men, pawns, and the side not to move in check.
+    int errors = impossible_men(board, side, title);
     // 4-7. Each castling right needs its rook.
     int old_flags = castle_flags;
     static constexpr struct {
@@ -307,9 +380,7 @@ int position_check(const char* title) {
         generate_moves();
     }
     if (errors == 0) return 1;
-    char text[64];
-    std::snprintf(text, sizeof text, "%d errors found", errors);
-    report_error(title, text);
+    report_error_count(title, errors);
     return 0;
 }
 

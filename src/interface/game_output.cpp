@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "interface/command.h"
 #include "interface/handlers.h"
 #include "interface/protocol.h"
 #include "search/search.h"
@@ -61,10 +62,16 @@ int insufficient_material() {
     return minors == 1;
 }
 
-// Mate, stalemate, draw claims and resignation; statistics after an own move.
+// Mate, stalemate, three checks, draw claims and resignation; statistics
+// after an own move.
 void check_game_end() {
     const char* claim = nullptr;
-    if (!has_legal_move()) {
+    // The third check ends a three-check game at once, mate or not.
+    const int three_checks = variant == VARIANT_3CHECK ? three_check_winner() : RESULT_UNKNOWN;
+    if (three_checks != RESULT_UNKNOWN) {
+        claim = three_checks == RESULT_WHITE_WINS ? "1-0 {White gives three checks}\n"
+                                                  : "0-1 {Black gives three checks}\n";
+    } else if (!has_legal_move()) {
         game_over = 1;
         if (!in_check)
             claim = "1/2-1/2 {Stalemate, Morvik escapes}\n";

@@ -20,7 +20,8 @@ struct DeclaredResult {
 };
 DeclaredResult declared;
 
-// Winner of a three-check game: the side whose third check came first.
+}  // namespace
+
 int three_check_winner() {
     for (int i = 0; i <= hply; i++) {
         const int white = i < hply ? game_history[i].checks_given0 : checks_given[0];
@@ -30,8 +31,6 @@ int three_check_winner() {
     }
     return RESULT_UNKNOWN;
 }
-
-}  // namespace
 
 void declare_result(int result) {
     declared.result = result;

@@ -13,5 +13,8 @@ void declare_claimed_result(const char* claim);
 // stalemate), then the declared result, then the draw rules. Needs the move
 // list of ply 0 generated.
 int game_result();
+// Winner of a three-check game (the side whose third check came first), or
+// RESULT_UNKNOWN while neither has given three checks.
+int three_check_winner();
 // "1-0", "0-1", "1/2-1/2" or "*".
 const char* result_text(int result);

@@ -117,7 +117,7 @@ void print_features() {
     print_message(OUT_ALWAYS, 1, 1, "feature setboard=1\n");
     print_message(OUT_ALWAYS, 1, 1, "feature time=1\n");
     print_message(OUT_ALWAYS, 1, 1, "feature usermove=0\n");
-    print_message(OUT_ALWAYS, 1, 1, "feature variants=\"normal,nocastle,fischerandom\"\n");
+    print_message(OUT_ALWAYS, 1, 1, "feature variants=\"normal,nocastle,fischerandom,3check\"\n");
     print_message(OUT_ALWAYS, 1, 1, "feature done=1\n");
 }
 

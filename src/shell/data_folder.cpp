@@ -1,7 +1,14 @@
 // The installed data folder (share/morvik beside the binary's folder) and the
 // lookup of the setup file, the book and the tablebases in it. The working
-// directory always wins: a user's own files there are used first.
+// directory always wins: a user's own files there are used first. Also the
+// folder of the log and the learning files when the engine's own folder
+// cannot take them.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -29,6 +36,30 @@ bool is_folder(const std::string& path) {
 }
 
 bool is_relative(const char* path) { return path[0] && path[0] != '/'; }
+
+bool writable(const std::string& folder) { return access(folder.c_str(), W_OK) == 0; }
+
+// Creates a folder and the missing ones above it, private to the user as
+// data folders are; true when it exists afterwards.
+bool make_folders(const std::string& path) {
+    for (std::size_t at = 1; at <= path.size(); at++) {
+        if (at < path.size() && path[at] != '/') continue;
+        const std::string part = path.substr(0, at);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    }
+    return is_folder(path);
+}
+
+// The user's data folder of the engine: $XDG_DATA_HOME/morvik, else
+// ~/.local/share/morvik (a relative XDG_DATA_HOME counts as unset); empty
+// without a home.
+std::string user_data_folder() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return std::string(xdg) + "/morvik";
+    const char* home = std::getenv("HOME");
+    if (home && home[0]) return std::string(home) + "/.local/share/morvik";
+    return "";
+}
 
 // Copies text into a 256-byte settings field when it fits.
 bool set_field(char* field, const std::string& text) {
@@ -97,4 +128,41 @@ void resolve_data_paths() {
         if (paths == given) paths.clear();
     }
     if (!paths.empty() && set_field(s.tb_path, paths)) std::printf("Tablebases %s\n", s.tb_path);
+}
+
+// The path that names the log and the learning files, decided at start-up
+// after the setup file: the engine's own path, as it was started, when its
+// folder is writable. Otherwise (an installed engine started by its full
+// path from a system folder) the same name in the working directory when
+// that holds the engine's files and is writable, else in the user's data
+// folder, which is created when missing; the choice is reported on one line
+// (the print queue does not run yet). Nothing moves when neither the log nor
+// the learning files are named after the engine's path, or when no other
+// folder is usable.
+std::string own_files_path(const char* program_path, bool log_file, bool learn_files) {
+    if (!program_path || !program_path[0]) return program_path ? program_path : "";
+    const std::string path = program_path;
+    if (!log_file && !learn_files) return path;
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base.empty() || writable(folder)) return path;
+
+    std::error_code ec;
+    const std::string here = fs::current_path(ec).string();
+    std::string chosen, shown;
+    if (folder != "." && writable(".") &&
+        (exists(base + ".log") || exists(base + ".wlp") || exists(base + ".blp"))) {
+        chosen = base;
+        shown = here;
+    } else {
+        const std::string user = user_data_folder();
+        if (user.empty() || !make_folders(user) || !writable(user)) return path;
+        chosen = user + "/" + base;
+        shown = user;
+    }
+    const char* what = log_file && learn_files ? "Log and learning files" : log_file ? "Log file" : "Learning files";
+    std::printf("%s in %s (%s is not writable)\n", what, shown.c_str(), folder == "." ? here.c_str() : folder.c_str());
+    std::fflush(stdout);
+    return chosen;
 }

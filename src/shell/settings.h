@@ -54,3 +54,7 @@ void find_data_folder(const char* program_path);
 std::string setup_file_path(const std::string& name);
 // Book and tablebase paths found only in the data folder are taken from there.
 void resolve_data_paths();
+// The path the log and the learning files are named after: the engine's own
+// path, or the same name in the working directory or the user's data folder
+// when the engine's folder is not writable; see data_folder.cpp.
+std::string own_files_path(const char* program_path, bool log_file, bool learn_files);

@@ -1,8 +1,11 @@
 // FEN set-up: castling rook assignment, rights without rooks, clocks, side and
 // en passant fields, the legality reports, file-letter castling fields, FEN
-// output, and unreadable text refused with the position left untouched.
+// output, and unreadable text and impossible positions refused with the
+// position left untouched.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -71,8 +74,13 @@ TEST(Setup, LegalityReports) {
 }
 
 TEST(Setup, SideClockAndEnPassantFields) {
+    checks_given[0] = 3;
+    checks_given[1] = 1;
     must_setboard("4k3/8/8/8/8/8/8/4K3 W - -");
     EXPECT_EQ(side, WHITE);
+    // A set-up position starts a game of its own: no checks given yet.
+    EXPECT_EQ(checks_given[0], 0);
+    EXPECT_EQ(checks_given[1], 0);
     must_setboard("4k3/8/8/8/8/8/8/4K3 x - -");
     EXPECT_EQ(side, BLACK);
     EXPECT_EQ(xside, WHITE);
@@ -188,6 +196,62 @@ TEST(Setup, UnreadableTextIsRefused) {
     EXPECT_EQ(setboard(nullptr), 0);
     EXPECT_EQ(take_output(), "setboard - Illegal FEN, no text\n");
     EXPECT_EQ(snapshot_difference(before, take_snapshot()), "");
+}
+
+// Positions no game can reach are refused like unreadable text: each problem
+// reported, then the count, and the position on the board kept. The cases
+// without a report are their legal neighbours.
+TEST(Setup, ImpossiblePositionsAreRefused) {
+    struct Case {
+        const char* fen;
+        const char* reports;
+    } cases[] = {
+        {"4k3/8/8/8/8/8/8/4KK2 w - -", "more than one white king"},
+        {"4k3/8/8/8/8/8/8/3kK3 b - -", "more than one black king"},
+        {"4k3/8/8/8/8/8/8/8 b - -", "no white king"},
+        {"8/8/8/8/8/8/8/8 w - -", "no white king\nsetboard - Illegal position, no black king"},
+        {"P3k3/8/8/8/8/8/8/4K3 w - -", "pawn on the first or last rank"},
+        {"4k3/8/8/8/8/8/8/p3K3 w - -", "pawn on the first or last rank"},
+        {"4k3/8/8/8/8/8/8/P3K2p w - -", "pawn on the first or last rank"},
+        {"4k3/8/8/8/8/PPPPPPPP/P7/4K3 w - -", "too many white men"},
+        {"4k3/8/8/8/8/PPPPPPPP/NNN5/4K3 w - -", nullptr},
+        {"4k3/pppppppp/p7/8/8/8/8/4K3 w - -", "too many black men"},
+        {"4k3/pppppppp/8/8/8/8/8/4K3 w - -", nullptr},
+        {"4k3/8/8/8/8/QQQQQQQQ/QQQQQQQQ/4K3 b - -", "too many white men"},
+        {"4k3/8/8/8/8/QQQQQQQQ/QQQQQQQ1/4K3 b - -", nullptr},
+        {"4k2R/8/8/8/8/8/8/4K2r w - -", "white to move gives check"},
+        {"4k3/8/8/8/8/8/8/4K2r w - -", nullptr},
+        {"4k3/8/8/8/8/8/3p4/4K3 b - -", "black to move gives check"},
+        {"4k3/3P4/8/8/8/8/8/4K3 w - -", "white to move gives check"},
+        {"4k3/8/8/8/8/5n2/8/4K3 b - -", "black to move gives check"},
+        {"4k3/8/8/8/8/8/8/4K1n1 b - -", nullptr},
+        {"4k3/8/2B5/8/8/8/8/4K3 w - -", "white to move gives check"},
+        {"4k3/8/2B5/8/8/8/8/4K3 b - -", nullptr},
+        {"4k3/3p4/2B5/8/8/8/8/4K3 w - -", nullptr},
+        {"4k3/8/8/8/8/8/4R3/4K3 w - -", "white to move gives check"},
+        {"4k3/4n3/8/8/8/8/4R3/4K3 w - -", nullptr},
+        {"3k4/8/8/8/8/8/8/2K4Q w - -", nullptr},
+        {"3k4/4K3/8/8/8/8/8/8 w - -", "white to move gives check"},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", nullptr},
+    };
+    for (const Case& c : cases) {
+        must_setboard("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+        ASSERT_EQ(make_move(word("e1g1", F_CASTLE)), 1);
+        PositionSnapshot before = take_snapshot();
+        const int ok = setboard(c.fen);
+        const std::string output = take_output();
+        if (c.reports == nullptr) {
+            EXPECT_EQ(ok, 1) << c.fen;
+            EXPECT_EQ(output, "") << c.fen;
+            continue;
+        }
+        const int lines = 1 + int(std::count(c.reports, c.reports + std::strlen(c.reports), '\n'));
+        EXPECT_EQ(ok, 0) << c.fen;
+        EXPECT_EQ(output, std::string("setboard - Illegal position, ") + c.reports + "\nsetboard - " +
+                              std::to_string(lines) + " errors found\n")
+            << c.fen;
+        EXPECT_EQ(snapshot_difference(before, take_snapshot()), "") << c.fen;
+    }
 }
 
 // Mutated FEN texts never crash and always leave a consistent position.

@@ -404,7 +404,11 @@ TEST_F(GameTest, SideChangeDropsEnPassantAndRecomputesCheck) {
     EXPECT_EQ(board_check(), 0);
 
     // Black given the move while its king is attacked: a move that ignores the check is refused.
-    setboard("4k3/p7/8/8/8/8/8/4R1K1 w - -");
+    // (setboard refuses White to move with the black king attacked, so the
+    // move goes to White first and back to Black.)
+    setboard("4k3/p7/8/8/8/8/8/4R1K1 b - -");
+    handle_white();
+    EXPECT_EQ(in_check, 0);
     handle_black();
     EXPECT_EQ(in_check, 1);
     output();

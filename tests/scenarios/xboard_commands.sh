@@ -13,7 +13,7 @@ feature playother=1
 feature setboard=1
 feature time=1
 feature usermove=0
-feature variants="normal,nocastle,fischerandom"
+feature variants="normal,nocastle,fischerandom,3check"
 feature done=1'
 
 check "protover 2 prints the twelve features after done=0" $'xboard\nprotover 2\nquit\n' \
