@@ -54,6 +54,7 @@ static void input_main() {
 
 // Starts the input thread over standard input; its handle is not kept.
 void start_input() {
+    prompt_allowed = input_is_terminal();
     thread_start(input_thread, input_main);
     thread_detach(input_thread);
 }

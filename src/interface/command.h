@@ -130,6 +130,10 @@ inline std::atomic<int> command_pending{0};
 inline CriticalSection command_lock;
 // Set by the input thread after each queued record, cleared only by the main thread.
 inline ManualEvent command_event;
+// The console prompt waits for the first line that is not blank, unless a
+// person types at a terminal: an interface that opens with "uci" must read
+// nothing but UCI after it (main thread only).
+inline int prompt_allowed = 0;
 
 // Starts the input thread over standard input.
 void start_input();

@@ -34,7 +34,9 @@ int command_pump() {
         take_command();
         return state_answer();
     }
-    // 2. Log the line; show a parse error's message.
+    // 2. Log the line; show a parse error's message. From the first line on
+    // the protocol is known, and a console session shows its prompt.
+    prompt_allowed = 1;
     print_message(OUT_LOG, 1, 0, "%s", cmd->text);
     if (cmd->code == CMD_PARSE_ERROR) {
         if (cmd->arg[0]) print_message(OUT_ALWAYS, 1, 1, "%s", cmd->arg);

@@ -119,9 +119,10 @@ void print_statistics() {
     print_message(kind, 1, 1, "ETC: %d/%d\n\n", int(etc_cutoffs), int(etc_tries));
 }
 
-// The console prompt: side and move number while idle, "E> " in edit mode.
+// The console prompt: side and move number while idle, "E> " in edit mode;
+// none before the first line of a session that no person types.
 void show_prompt() {
-    if (protocol != PROTOCOL_CONSOLE) return;
+    if (protocol != PROTOCOL_CONSOLE || !prompt_allowed) return;
     if (engine_state == STATE_IDLE) {
         int number = hply / 2 + 1 + ((hply & 1) && side > 0 ? 1 : 0);
         print_message(OUT_USER, 0, 1, "%c<%d>-> ", side >= 0 ? 'W' : 'B', number);

@@ -2,6 +2,15 @@
 #include "shell/platform.h"
 
 #include <chrono>
+#include <cstdio>
+
+#ifdef _WIN32
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
 
 // Starts routine on a new thread.
 void thread_start(EngineThread& t, void (*routine)()) { t.handle = new std::thread(routine); }
@@ -56,3 +65,6 @@ void lock_leave(CriticalSection& cs) { cs.mutex.unlock(); }
 
 // Suspends the calling thread for ms milliseconds.
 void sleep_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// 1 when standard input is a terminal (a person types), 0 for a pipe or file.
+int input_is_terminal() { return isatty(fileno(stdin)) ? 1 : 0; }

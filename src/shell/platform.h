@@ -56,3 +56,6 @@ void lock_leave(CriticalSection& cs);
 
 // Suspends the calling thread for ms milliseconds.
 void sleep_ms(int ms);
+
+// 1 when standard input is a terminal (a person types), 0 for a pipe or file.
+int input_is_terminal();

@@ -181,6 +181,12 @@ TEST_F(GameTest, PromptShowsSideAndMoveNumber) {
         const char* prompt;
     } cases[] = {{0, WHITE, "W<1>-> "}, {1, BLACK, "B<1>-> "}, {2, WHITE, "W<2>-> "},
                  {1, WHITE, "W<2>-> "}, {7, BLACK, "B<4>-> "}};
+    // Before the first line of a piped session: no prompt, which a UCI
+    // interface would read glued to the answer of its "uci".
+    prompt_allowed = 0;
+    show_prompt();
+    EXPECT_EQ(output(), "");
+    prompt_allowed = 1;
     const int saved_hply = hply;
     for (const auto& c : cases) {
         hply = c.hply_value;

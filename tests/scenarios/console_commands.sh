@@ -106,10 +106,49 @@ check "hash and shash resize the tables; reset clears them" $'hash 1024\nshash 2
     "want:Transposition Hashtables set to 768 kbytes" "want:Pawn Evaluation Hashtables set to 18 kbytes" \
     "log:Resetting hash"
 
-# The prompt shows when the engine waits for input.
-CASE="prompt after start-up"
+# The prompt shows when the engine waits for input. Before the first line it
+# shows only at a terminal: an interface that pipes "uci" as its first line
+# must read nothing else.
+# wait_for_output FILE TEXT: waits (at most 10 s) until TEXT is in FILE.
+wait_for_output() {
+    local i
+    for i in $(seq 1 200); do
+        grep -q -F -- "$2" "$1" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    return 1
+}
+CASE="prompt after start-up at a terminal"
 CASES=$((CASES + 1))
-run_until_idle "" "W<1>-> "
+if command -v script >/dev/null; then
+    rm -f "$WORK/tty_in"
+    mkfifo "$WORK/tty_in"
+    (cd "$WORK" && exec script -qec "./morvik test" /dev/null <"$WORK/tty_in" >"$WORK/tty_out" 2>&1) &
+    tty_pid=$!
+    exec 4>"$WORK/tty_in"
+    wait_for_output "$WORK/tty_out" "W<1>-> " || fail "no prompt at a terminal"
+    printf 'quit\n' >&4
+    exec 4>&-
+    wait "$tty_pid"
+else
+    echo "script (bsdutils) missing: terminal case skipped"
+fi
+CASE="piped: no prompt before the first line, one after it"
+CASES=$((CASES + 1))
+rm -f "$WORK/pipe_in"
+mkfifo "$WORK/pipe_in"
+(cd "$WORK" && exec ./morvik test <"$WORK/pipe_in" >"$WORK/pipe_out" 2>&1) &
+pipe_pid=$!
+exec 4>"$WORK/pipe_in"
+wait_for_output "$WORK/pipe_out" "Size of black learnfile" || fail "no start-up messages"
+# Time for the engine to reach its idle wait, where the prompt used to show.
+sleep 0.3
+grep -q -F -- "-> " "$WORK/pipe_out" && fail "prompt before the first line"
+printf 'force\n' >&4
+wait_for_output "$WORK/pipe_out" "W<1>-> " || fail "no prompt after the first line"
+printf 'quit\n' >&4
+exec 4>&-
+wait "$pipe_pid"
 CASE="prompt after moves"
 CASES=$((CASES + 1))
 run_until_idle $'force\ne2e4\ne7e5\ng1f3\n' "B<2>-> "

@@ -19,8 +19,12 @@ ready_without_bestmove() {
 }
 
 session_start "handshake: id, options, uciok, readyok; setoption by any case, unknown names reported"
+expect $'Size of black learnfile: 0 positions\n'
+# The engine now waits for its first line, where no prompt may show.
+sleep 0.3
 send uci
 expect "id name Morvik "
+[ -z "$BEFORE" ] || fail "before the answer to uci: $BEFORE"
 expect "id author "
 expect "option name Hash type spin default "
 expect "option name Ponder type check default false"
