@@ -1,5 +1,6 @@
 // Start-up, the main loop over the engine states, the completion of the
 // engine's own moves and shutdown.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,9 +40,11 @@ void decide_resign_and_draw() {
     opponent_offers_draw = 0;
 }
 
-// The clock after an own move: elapsed time and a 200 ms overhead off, the increment on.
+// The clock after an own move: elapsed time and a 200 ms overhead off, the
+// increment on (never beyond the longest clock kept).
 void charge_clock() {
-    time_left = int(time_left + start_time - clock_ms() + 1000L * time_control[tc_period].increment - 200);
+    const long left = time_left + start_time - clock_ms() + 1000L * time_control[tc_period].increment - 200;
+    time_left = int(std::min(left, CLOCK_MAX_MS));
     moves_to_go--;
 }
 

@@ -1,6 +1,7 @@
 // Command handlers shared by the console, xboard and fritz processors.
 #include "interface/handlers.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "board/board.h"
@@ -149,19 +150,21 @@ void handle_time(int centiseconds) {
     }
     // 2. Three seconds stay in reserve; a shorter clock keeps a tenth of
     // itself back instead, so that its budget stays positive.
-    const int clock = centiseconds * 10;
+    const int clock = int(std::min(10LL * centiseconds, static_cast<long long>(CLOCK_MAX_MS)));
     time_left = clock >= 3000 ? clock - 3000 : clock - clock / 10;
     // 3. Five hundredths of the time per move, rounded.
     if (moves_to_go != 0) {
-        int per_move = time_left / moves_to_go;
-        int cut = per_move >= 0 ? (per_move * 5 + 50) / 100 : -((-per_move * 5 + 50) / 100);
-        time_left -= cut;
+        const long long per_move = time_left / moves_to_go;
+        const long long cut = per_move >= 0 ? (per_move * 5 + 50) / 100 : -((-per_move * 5 + 50) / 100);
+        time_left -= int(cut);
     }
     time_reserve = clock - time_left;
 }
 
 // "otime": the opponent's clock.
-void handle_otime(int centiseconds) { opp_time_left = centiseconds * 10; }
+void handle_otime(int centiseconds) {
+    opp_time_left = int(std::min(10LL * centiseconds, static_cast<long long>(CLOCK_MAX_MS)));
+}
 
 // "variant": returns 1 when the engine plays it, 0 when refused.
 int handle_variant(int value) {

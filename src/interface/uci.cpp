@@ -26,6 +26,9 @@
 namespace {
 
 constexpr char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+// Largest "go nodes" kept: far beyond any search, and no overflow when it is
+// added to the nodes already searched.
+constexpr long UCI_NODES_MAX = 1L << 40;
 
 // The running (or last) "go".
 struct UciGo {
@@ -34,7 +37,7 @@ struct UciGo {
     int stop_seen = 0;    // stop (or ponderhit of a finished ponder search) arrived
     int root_hply = 0;    // hply of the searched position
     u32 pondered = 0;     // "go ponder": the last move of the position
-    long movetime = 0;    // fixed time per move in ms, 0 none
+    long movetime = -1;   // fixed time per move in ms, -1 none
     long nodes = 0;       // node limit, applied once the engine thinks on its own time
     int held = 0;         // a finished search's answer waits for stop/ponderhit
     char held_text[64] = "";
@@ -225,21 +228,25 @@ void start_go(const std::string& text) {
     flush_held_answer();
     const std::vector<std::string> w = words_of(text);
     std::vector<std::string> search_moves;
-    long wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0, movetime = 0, depth = 0, nodes_max = 0, mate = 0;
+    // -1: not given. Every number is cut to its range as it is read: a clock
+    // that has run out (or is negative) moves at once, a huge one searches long.
+    long wtime = -1, btime = -1, winc = 0, binc = 0, movestogo = 0, movetime = -1, depth = 0, nodes_max = 0, mate = 0;
     bool infinite = false, ponder = false;
     for (std::size_t i = 0; i < w.size(); i++) {
-        auto number = [&](long& out) {
-            if (i + 1 < w.size()) out = std::strtol(w[++i].c_str(), nullptr, 10);
+        auto number = [&](long& out, long highest) {
+            if (i + 1 >= w.size()) return;
+            const long long value = std::strtoll(w[++i].c_str(), nullptr, 10);
+            out = long(std::clamp(value, 0LL, static_cast<long long>(highest)));
         };
-        if (w[i] == "wtime") number(wtime);
-        else if (w[i] == "btime") number(btime);
-        else if (w[i] == "winc") number(winc);
-        else if (w[i] == "binc") number(binc);
-        else if (w[i] == "movestogo") number(movestogo);
-        else if (w[i] == "movetime") number(movetime);
-        else if (w[i] == "depth") number(depth);
-        else if (w[i] == "nodes") number(nodes_max);
-        else if (w[i] == "mate") number(mate);
+        if (w[i] == "wtime") number(wtime, CLOCK_MAX_MS);
+        else if (w[i] == "btime") number(btime, CLOCK_MAX_MS);
+        else if (w[i] == "winc") number(winc, CLOCK_MAX_MS);
+        else if (w[i] == "binc") number(binc, CLOCK_MAX_MS);
+        else if (w[i] == "movestogo") number(movestogo, 255);
+        else if (w[i] == "movetime") number(movetime, CLOCK_MAX_MS);
+        else if (w[i] == "depth") number(depth, MAXPLY);
+        else if (w[i] == "nodes") number(nodes_max, UCI_NODES_MAX);
+        else if (w[i] == "mate") number(mate, MAXPLY);
         else if (w[i] == "infinite") infinite = true;
         else if (w[i] == "ponder") ponder = true;
         else if (w[i] == "searchmoves")
@@ -247,15 +254,15 @@ void start_go(const std::string& text) {
     }
     const long own = side > 0 ? wtime : btime, other = side > 0 ? btime : wtime;
     const long own_inc = side > 0 ? winc : binc;
-    const bool clock = own >= 0 || movetime > 0;
+    const bool clock = own >= 0 || movetime >= 0;
     if (!clock && depth <= 0 && nodes_max <= 0 && mate <= 0) infinite = true;
 
     go_state = UciGo{};
     go_state.active = 1;
     go_state.wait_for_stop = infinite || ponder;
     go_state.root_hply = hply;
-    go_state.movetime = movetime > 0 ? movetime : 0;
-    go_state.nodes = nodes_max > 0 ? nodes_max : 0;
+    go_state.movetime = movetime;
+    go_state.nodes = nodes_max;
     go_state.pondered = ponder && hply > 0 ? game_history[hply - 1].move : 0;
 
     // Depth limits: "depth", "mate" in moves (twice as many plies), else 64.
@@ -264,10 +271,10 @@ void start_go(const std::string& text) {
     if (mate > 0) plies = std::min(plies, 2 * mate);
     max_depth = int(std::max(1L, plies));
     fixed_depth = clock ? 0 : 1;
-    if (movetime > 0) set_clock(movetime, 0, 0);
+    if (movetime >= 0) set_clock(movetime, 0, 0);
     else if (own >= 0) set_clock(own, own_inc, movestogo);
     else set_clock(32767000L, 0, 1);
-    opp_time_left = movetime <= 0 && other > 0 ? int(std::min(other, 2000000000L)) : 0;
+    opp_time_left = movetime < 0 && other > 0 ? int(other) : 0;
 
     computer_side = 0;
     may_ponder = 0;
@@ -290,7 +297,7 @@ void start_go(const std::string& text) {
     } else {
         engine_state = STATE_THINK;
         allocate_time();
-        if (go_state.movetime) apply_movetime();
+        if (go_state.movetime >= 0) apply_movetime();
         hash_new_search();
     }
 }
@@ -300,7 +307,7 @@ void start_go(const std::string& text) {
 int ponder_hit_here() {
     go_state.wait_for_stop = 0;
     const int result = ponder_hit();
-    if (go_state.movetime) apply_movetime();
+    if (go_state.movetime >= 0) apply_movetime();
     node_limit = go_state.nodes ? nodes + go_state.nodes : 0;
     return result;
 }

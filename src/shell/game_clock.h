@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+// Longest clock kept, in milliseconds (about twelve days): an interface's
+// larger clock is cut to it, so that no time arithmetic overflows and the
+// search still takes its time.
+constexpr long CLOCK_MAX_MS = 1L << 30;
+
 struct TimeControl {
     std::int16_t seconds;
     std::uint8_t moves;

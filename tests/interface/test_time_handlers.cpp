@@ -104,6 +104,24 @@ TEST_F(TimeHandlers, OtimeIsMilliseconds) {
     EXPECT_EQ(opp_time_left, 15000);
 }
 
+// A clock beyond about twelve days is cut to the longest one kept: no
+// overflow, and still a clock that allows a long search.
+TEST_F(TimeHandlers, HugeClocksAreCutNotWrapped) {
+    for (int moves : {0, 1, 40}) {
+        for (int centiseconds : {300000000, 2147483647}) {
+            SCOPED_TRACE(moves);
+            SCOPED_TRACE(centiseconds);
+            const std::int32_t p = pack_period(moves, 300, 0);
+            handle_level(p, p, p);
+            handle_time(centiseconds);
+            EXPECT_GT(time_left, CLOCK_MAX_MS / 2);
+            EXPECT_EQ(time_left + time_reserve, CLOCK_MAX_MS);
+            handle_otime(centiseconds);
+            EXPECT_EQ(opp_time_left, CLOCK_MAX_MS);
+        }
+    }
+}
+
 TEST_F(TimeHandlers, StSetsOneMovePerPeriodAndLiftsDepth) {
     handle_sd(8);
     EXPECT_EQ(max_depth, 8);
