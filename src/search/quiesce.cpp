@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "eval/eval.h"
+#include "interface/command.h"
 #include "interface/protocol.h"
 #include "search/probe.h"
 #include "search/search.h"
@@ -160,9 +161,15 @@ void generate_qsearch_moves() {
 // Resolves captures and threats at a leaf; score from the side to move's view.
 int quiesce(int alpha, int beta, int qply) {
     const bool table = quiesce_uses_table(qply);
-    // 1. Clock
+    // 1. Clock and commands, every 16384 nodes: a quiescence search that
+    // runs away must still hear "stop". Not before the first node, so that a
+    // clock that has run out still gets its root moves ordered.
     if (table) prefetch_here();
-    if (nodes % 16384 == 0) check_time();
+    if (nodes % 16384 == 0 && nodes != 0) {
+        check_time();
+        while (command_pending.load(std::memory_order_relaxed))
+            if (command_pump()) abandon_search();
+    }
     // 2. No more first-line restrictions below this point
     first_line = 0;
     // 3. Mate distance
