@@ -43,6 +43,9 @@ inline int search_profile = PROFILE_CLASSIC;
 // Name of a profile as the setup file and the start-up message write it.
 const char* profile_name(int profile);
 
+// Depth in plies of the first iteration of every search.
+constexpr int FIRST_ITERATION = 2;
+
 inline u32 hash_move = 0;
 inline u32 refutation_move = 0;
 inline u32 excluded_move = 0;  // the move a singular test leaves out, read by the node it calls

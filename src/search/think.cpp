@@ -187,7 +187,7 @@ static void deepen() {
         print_message(OUT_USER, 1, 0, "Potential easymove: %s\n", move_to_san(easy_move_candidate));
 
     // 9. Iterative deepening
-    for (int d = 2; d <= depth_limit; ++d) {
+    for (int d = FIRST_ITERATION; d <= depth_limit; ++d) {
         root_depth = d;
         seldepth = 0;
         time_extension_armed = 0;

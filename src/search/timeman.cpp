@@ -106,7 +106,9 @@ void allocate_time() {
     int blitzbase = std::max(engine_settings.blitzbase, 1);
     int blitzmin = std::max(engine_settings.blitzmin, 1);
     int n = std::max(blitzbase - hply / 4, blitzmin);
-    depth_limit = max_depth;
+    // A depth limit below the first iteration still gets that one: an own
+    // move is always searched.
+    depth_limit = std::max(max_depth, FIRST_ITERATION);
     if (fixed_depth) {
         easy_stop_time = min_stop_time = max_stop_time = FOREVER;
         return;
