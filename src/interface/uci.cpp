@@ -439,6 +439,9 @@ void uci_search_ended() {
     node_limit = 0;
     if (!go_state.active) return;
     go_state.active = 0;
+    // A book move has no thinking line of its own: say where it came from.
+    if (book_move_played && best && best == best_move)
+        print_message(OUT_ALWAYS, 1, 0, "info string book move %s\n", move_to_uci(best, uci_chess960));
     if (go_state.wait_for_stop && !go_state.stop_seen) {
         go_state.held = 1;
         std::snprintf(go_state.held_text, sizeof go_state.held_text, "%s", text);

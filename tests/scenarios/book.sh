@@ -52,6 +52,18 @@ CASE="eight fresh engines vary their first book move"
 CASES=$((CASES + 1))
 [ "${#seen[@]}" -ge 2 ] || fail "always the same first move: ${!seen[*]}"
 
+session_start "UCI: a book move comes with an info line before its one bestmove"
+send uci "position startpos" "go wtime 60000 btime 60000"
+expect "info string book move "
+before_lacks "bestmove"
+rest_of_line
+book=$LINE
+expect "bestmove $book"
+send isready
+expect $'readyok\n'
+[ "$(grep -c '^bestmove ' "$OUT_FILE")" = 1 ] || fail "not exactly one bestmove"
+session_end
+
 session_start "fritz mode: the book is never asked"
 send fritz new "level 40 1 0" go
 expect "move " 20
