@@ -230,6 +230,15 @@ void unmake_move();
 void make_null_move();
 void key_after_move(u32 move, u64& key);
 int count_repetitions();
+// Records a long game keeps when its oldest ones are forgotten. The search
+// looks back at most 100 plies (a repetition reaches only to the last
+// capture or pawn move, and beyond 100 plies without one it scores a draw
+// without looking); the rest is margin.
+constexpr int HISTORY_KEPT = 128;
+// Between searches (ply 0): forgets all but the last `keep` records of the
+// game history, so that the game goes on with room for the search. Returns
+// the plies forgotten.
+int forget_early_history(int keep = HISTORY_KEPT);
 
 // ---------------------------------------------------------------------------
 // Notation (notation.cpp)

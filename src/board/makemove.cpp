@@ -528,3 +528,14 @@ int count_repetitions() {
     }
     return count;
 }
+
+// Forgets all but the last `keep` records of the game history and recounts
+// the repetition filter from those kept; the position stays as it is.
+int forget_early_history(int keep) {
+    const int dropped = hply - keep;
+    if (dropped <= 0 || ply != 0) return 0;
+    for (int i = 0; i < keep; i++) game_history[i] = game_history[i + dropped];
+    hply = keep;
+    rep_rebuild();
+    return dropped;
+}

@@ -120,17 +120,27 @@ void set_position(const std::string& text) {
     ply = 0;
     generate_moves();
     if (i < w.size() && w[i] == "moves") i++;
+    int forgotten = 0, plies = 0;
     for (; i < w.size(); i++) {
+        // A long game forgets its oldest plies: the search needs room for
+        // a whole line beyond the root.
+        if (hply >= MAX_GAME_PLIES - 1 - MAXPLY) forgotten += forget_early_history();
         const char* typed = w[i].c_str();
         const int index = find_uci_move(typed, uci_chess960);
-        if (index < 0 || hply >= MAX_GAME_PLIES - 1 || !make_move(move_stack[index].move)) {
+        if (index < 0 || !make_move(move_stack[index].move)) {
             info_string("illegal move %s, the moves after it are not played", typed);
             break;
         }
+        plies++;
         ply = 0;
         if (fifty == 0) rep_clear();
         generate_moves();
     }
+    if (forgotten > 0)
+        print_message(OUT_ALWAYS, 1, 0,
+                      "info string %d plies overflow the game history: the first %d are forgotten (the search "
+                      "looks back at most 100 plies)\n",
+                      plies, forgotten);
 }
 
 // The engine's clock mapped onto the time-control state: a period of

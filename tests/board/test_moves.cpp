@@ -2,6 +2,10 @@
 // the repetition count and the guards on the move stack and game history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "board_util.h"
 #include "search/search.h"
 
@@ -230,6 +234,83 @@ TEST(Limits, GameHistoryIsBounded) {
     PositionSnapshot before = take_snapshot();
     EXPECT_EQ(make_move(word(moves[(MAX_GAME_PLIES - 1) % 4], 0)), 0);
     EXPECT_EQ(snapshot_difference(before, take_snapshot()), "");
+    EXPECT_EQ(board_check(), 0);
+}
+
+// Plays a coordinate move of the ply-0 list.
+static void play(const char* text) {
+    ply = 0;
+    generate_moves();
+    const int index = find_move_text(text);
+    ASSERT_GE(index, 0) << text;
+    ASSERT_EQ(make_move(move_stack[index].move), 1) << text;
+    ply = 0;
+}
+
+// Every repetition answer the search can ask for two plies below the root.
+static std::vector<int> repetition_answers() {
+    std::vector<int> answers{count_repetitions()};
+    search_start_hply = hply;
+    ply = 0;
+    generate_moves();
+    for (int i = first_move[0]; i < first_move[1]; i++) {
+        if (!make_move(move_stack[i].move)) continue;
+        int count = 0;
+        answers.push_back(is_repetition(count) * 10 + count);
+        generate_moves();
+        for (int j = first_move[1]; j < first_move[2]; j++) {
+            if (!make_move(move_stack[j].move)) continue;
+            answers.push_back(is_repetition(count) * 10 + count);
+            unmake_move();
+        }
+        unmake_move();
+    }
+    return answers;
+}
+
+// The position with the game-dependent fields left out.
+static PositionSnapshot game_free_snapshot() {
+    PositionSnapshot s = take_snapshot();
+    s.hply_ = 0;
+    std::memset(s.rep_table_, 0, sizeof s.rep_table_);
+    return s;
+}
+
+TEST(Limits, ForgettingEarlyHistoryKeepsWhatTheSearchReads) {
+    must_setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+    const char* kingside[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    const char* queenside[] = {"b1c3", "b8c6", "c3b1", "c6b8"};
+    // 300 plies of shuffles, two pawn moves, then 42 plies in which the
+    // positions repeat: the last 42 plies decide every repetition.
+    for (int i = 0; i < 300; i++) play(kingside[i % 4]);
+    play("e2e3");
+    play("e7e6");
+    std::vector<PositionSnapshot> line;
+    for (int i = 0; i < 42; i++) {
+        line.push_back(game_free_snapshot());
+        play(queenside[i % 4]);
+    }
+    ASSERT_EQ(hply, 344);
+    rep_rebuild();
+    const std::vector<int> before = repetition_answers();
+    ASSERT_GT(std::count_if(before.begin(), before.end(), [](int a) { return a != 0; }), 2) << "no repetition to keep";
+    const PositionSnapshot position = game_free_snapshot();
+    PositionSnapshot filter = take_snapshot();
+
+    EXPECT_EQ(forget_early_history(HISTORY_KEPT), 344 - HISTORY_KEPT);
+    EXPECT_EQ(hply, HISTORY_KEPT);
+    EXPECT_EQ(snapshot_difference(position, game_free_snapshot()), "");
+    EXPECT_EQ(std::memcmp(filter.rep_table_, rep_table, sizeof rep_table), 0) << "repetition filter";
+    EXPECT_EQ(repetition_answers(), before);
+    EXPECT_EQ(forget_early_history(HISTORY_KEPT), 0);
+
+    // Take-backs still walk through the kept records.
+    for (int i = 41; i >= 0; i--) {
+        ply = 1;
+        unmake_move();
+        ply = 0;
+        EXPECT_EQ(snapshot_difference(line[i], game_free_snapshot()), "") << i;
+    }
     EXPECT_EQ(board_check(), 0);
 }
 
