@@ -2,7 +2,8 @@
 # Commands that reach the engine while it searches, and the ends of its own
 # moves, through the real engine. Each search is stopped by a command, so no
 # case waits for a clock.
-source "$(dirname "$0")/helpers.bash" "$1" "$2"
+source "$(dirname "$0")/session.bash" "$1" "$2"
+source "$(dirname "$0")/wait_helpers.bash"
 
 check "ping while thinking is answered before the move; ? plays at once" \
     $'xboard\nprotover 2\nst 30\ngo\nping 7\n?\nquit\n' status:0 \
@@ -41,5 +42,25 @@ check "edit mode entered from analysis returns to the analysis" \
 check "undo and remove while analysing" \
     $'force\ne2e4\ne7e5\ng1f3\nanalyze\nremove\nundo\nexit\nd\nquit\n' status:0 \
     "want:rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -"
+
+check "analysis hears its commands inside a quiescence search that runs away" \
+    $'xboard\nprotover 2\nsetboard rrrrrrrk/rrr5/8/8/8/8/RRR5/RRRRRRRK w - - 0 1\nanalyze\n.\nexit\nquit\n' \
+    status:0 "want:stat01: "
+
+# A depth limit below the first iteration (two plies) still searches that one.
+for depth in 0 1; do
+    CASE="sd $depth: one iteration is searched and the move played"
+    CASES=$((CASES + 1))
+    run_then_quit $'xboard\nprotover 2\nsetboard 4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1\nsd '"$depth"$'\ngo\n' "move "
+    [[ $OUT == *"move d2d5"* ]] || fail "not the searched move: $(grep '^move ' <<<"$OUT")"
+done
+
+session_start "time beyond twelve days: cut, not wrapped; a long search"
+send xboard "protover 2" new post "level 0 60 0" "time 300000000" "otime 300000000" go
+expect $'\n7. ' 60
+before_lacks $'\nmove '
+send "?"
+expect $'\nmove '
+session_end
 
 finish

@@ -327,6 +327,75 @@ ready_without_bestmove
 bestmoves_are 0
 session_end
 
+session_start "a clock run out or a movetime of 0 moves at once, searched; go depth 1 searches one iteration"
+send uci "position fen 4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1" "go wtime -5 btime -5"
+expect "bestmove d2d5" 20
+send "go movetime 0"
+expect "bestmove d2d5" 20
+send "go wtime 0 btime 0 winc 0 binc 0"
+expect "bestmove d2d5" 20
+send "go depth 1"
+expect "info depth 2 "
+expect "bestmove d2d5" 20
+ready_without_bestmove
+bestmoves_are 4
+session_end
+
+session_start "huge clocks and limits are cut, never wrapped: long real searches"
+send uci "position startpos" "go wtime 2200000000 btime 2200000000"
+expect "info depth 5 " 20
+ready_without_bestmove
+send stop
+expect "bestmove "
+send "go movetime 99999999999999999999"
+expect "info depth 5 " 20
+ready_without_bestmove
+send stop
+expect "bestmove "
+send "go wtime 99999999999999999999 btime -99999999999999999999 winc 99999999999999999999 movestogo 99999999999"
+expect "info depth 5 " 20
+ready_without_bestmove
+send stop
+expect "bestmove "
+send "go nodes 99999999999999999999 mate 99999999999999999999 depth 99999999999999999999"
+expect "info depth 5 " 20
+ready_without_bestmove
+send stop
+expect "bestmove "
+ready_without_bestmove
+bestmoves_are 4
+session_end
+
+session_start "isready, stop and quit are heard inside a quiescence search that runs away"
+send uci "position fen rrrrrrrk/rrr5/8/8/8/8/RRR5/RRRRRRRK w - - 0 1" "go infinite"
+# Time for the search to sink into the quiescence search of its first moves.
+sleep 0.5
+ready_without_bestmove
+send stop
+expect "bestmove "
+send "go infinite"
+sleep 0.5
+ready_without_bestmove
+bestmoves_are 1
+session_end
+
+# A game of 902 plies: 896 of knight moves, then a scholar's mate to play.
+long_game=
+for ((i = 0; i < 224; i++)); do long_game+=" g1f3 g8f6 f3g1 f6g8"; done
+long_game+=" e2e4 e7e5 d1h5 b8c6 f1c4 g8f6"
+
+session_start "a game longer than the history: said so, and the best move is for the position reached"
+send uci "position startpos moves$long_game" "go depth 3"
+expect "info string 902 plies overflow the game history: the first 607 are forgotten"
+before_lacks "illegal move"
+expect "bestmove h5f7"
+# The next move of the game, sent again as a whole.
+send "position startpos moves$long_game h5f7" isready
+expect $'readyok\n'
+before_lacks "illegal move"
+bestmoves_are 1
+session_end
+
 session_start "quit during a search ends the engine"
 send uci "position startpos" "go infinite"
 expect "info depth 3"
