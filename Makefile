@@ -7,6 +7,7 @@ APT_PACKAGES := cmake g++ make libgtest-dev libgaviotatb-dev gaviotatb pgn-extra
 .PHONY: fuzz fuzz-deps
 .PHONY: pgo test-pgo speed-report
 .PHONY: install uninstall uci-match strength strength-deps chessjs
+.PHONY: match match-deps sprt gauntlet openings
 
 # Instruction set of the optimised builds: x86-64-v2 (hardware popcount) runs
 # on every x86-64 processor of the last fifteen years; ARCH=native builds for
@@ -210,3 +211,30 @@ strength-deps:
 	$(MAKE) deps APT_PACKAGES="$(STRENGTH_PACKAGES)"
 strength: build strength-deps
 	nice -n 10 tools/strength/run-strength.sh $(STRENGTH_ARGS)
+
+# Matches refereed by morvik-match on the engine's own board code, many games
+# at once (hours; not part of CI). MATCH_ARGS: two players and runner options;
+# BASE: the revision an SPRT tests this build's modern profile against;
+# PEERS: the gauntlet's opponents (default all). TC, GAMES, CONCURRENCY and
+# OPENINGS set the match (see tools/match/run.sh), e.g.
+#   make sprt BASE=main TC=8+0.08
+#   make gauntlet PEERS="toga2 glaurung" GAMES=400
+#   make match MATCH_ARGS="modern classic -games 200"
+MATCH_PACKAGES := phalanx gnuchess toga2 glaurung ethereal-chess stockfish
+MATCH_ARGS ?= modern classic
+SPRT_ARGS ?=
+PEERS ?=
+GAUNTLET_ARGS ?=
+match-deps:
+	$(MAKE) deps APT_PACKAGES="$(MATCH_PACKAGES)"
+match: build match-deps
+	tools/match/run.sh match $(MATCH_ARGS)
+sprt: build
+	@[ -n "$(BASE)" ] || { echo "make sprt BASE=<revision>"; exit 2; }
+	tools/match/run.sh sprt $(BASE) $(SPRT_ARGS)
+gauntlet: build match-deps
+	tools/match/run.sh gauntlet $(PEERS) -- $(GAUNTLET_ARGS)
+
+# Rebuilds data/openings.epd, the balanced opening set of the matches.
+openings: build
+	nice tools/match/make-openings.py
