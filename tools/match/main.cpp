@@ -268,6 +268,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 2;
         }
+    } else if (c.variant == Variant::Fischer) {
+        for (const std::string& fen : chess960_starts()) openings.push_back({fen, c.variant, {}});
     } else {
         openings.push_back({"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", c.variant, {}});
     }

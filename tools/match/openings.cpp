@@ -151,3 +151,47 @@ std::vector<std::string> random_starts(int count, int min_plies, int max_plies, 
     }
     return out;
 }
+
+std::vector<std::string> chess960_starts() {
+    static const char* knights[10] = {"NN---", "N-N--", "N--N-", "N---N", "-NN--",
+                                      "-N-N-", "-N--N", "--NN-", "--N-N", "---NN"};
+    std::vector<std::string> out;
+    for (int n = 0; n < 960; n++) {
+        char rank[9] = "........";
+        int k = n;
+        rank[2 * (k % 4) + 1] = 'B';
+        k /= 4;
+        rank[2 * (k % 4)] = 'B';
+        k /= 4;
+        // The queen on the (k % 6)-th free square, the knights by the table,
+        // then rook, king, rook on the three left.
+        auto place = [&](int index, char piece) {
+            for (int f = 0; f < 8; f++)
+                if (rank[f] == '.' && index-- == 0) {
+                    rank[f] = piece;
+                    return;
+                }
+        };
+        place(k % 6, 'Q');
+        k /= 6;
+        int free_index = 0;
+        char pattern[8];
+        for (int f = 0, j = 0; f < 8; f++)
+            if (rank[f] == '.') pattern[j++] = char(f);
+        for (int j = 0; j < 5; j++)
+            if (knights[k][j] == 'N') rank[int(pattern[j])] = 'N';
+        for (int f = 0; f < 8; f++)
+            if (rank[f] == '.') rank[f] = "RKR"[free_index++];
+        std::string black(rank);
+        for (char& c : black) c = char(std::tolower(static_cast<unsigned char>(c)));
+        // Castling rights by the rooks' files (king side first): read alike
+        // by every Fischer Random engine, unlike KQkq.
+        std::string rights;
+        for (int f = 7; f >= 0; f--)
+            if (rank[f] == 'R') rights += char('A' + f);
+        rights += char(std::tolower(static_cast<unsigned char>(rights[0])));
+        rights += char(std::tolower(static_cast<unsigned char>(rights[1])));
+        out.push_back(black + "/pppppppp/8/8/8/8/PPPPPPPP/" + std::string(rank) + " w " + rights + " - 0 1");
+    }
+    return out;
+}

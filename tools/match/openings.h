@@ -18,3 +18,7 @@ bool load_openings(const std::string& path, Variant variant, int max_plies, std:
 // random legal moves from the start position, still going and not in check,
 // as FEN lines; the same seed gives the same list.
 std::vector<std::string> random_starts(int count, int min_plies, int max_plies, std::uint64_t seed);
+
+// The 960 Fischer Random start positions in their standard numbering (518 is
+// the orthodox one), castling rights by the rooks' files (HAha).
+std::vector<std::string> chess960_starts();

@@ -17,14 +17,15 @@
 # 64 MB of hash.
 #
 # Environment: BUILD (default build/release), OUT (build/match), TC (8+0.08),
-# GAMES (1000; SPRT 20000), CONCURRENCY (cores), OPENINGS (data/openings.epd).
+# GAMES (1000; SPRT 20000), CONCURRENCY (cores), OPENINGS (data/openings.epd; empty:
+# the start position, or the 960 start positions with -variant fischerandom).
 set -eu
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$(cd "${BUILD:-$ROOT/build/release}" && pwd)
 OUT=${OUT:-$ROOT/build/match}
 TC=${TC:-8+0.08}
 CONCURRENCY=${CONCURRENCY:-$(nproc)}
-OPENINGS=${OPENINGS:-$ROOT/data/openings.epd}
+OPENINGS=${OPENINGS-$ROOT/data/openings.epd}
 RUNNER=$BUILD/tools/match/morvik-match
 BASE_BIN=""
 mkdir -p "$OUT"
@@ -79,7 +80,7 @@ run_match() {
     mkdir -p "$dir"
     echo "match $a vs $b: $dir"
     nice -n 10 "$RUNNER" "${args[@]}" -tc "$TC" -games "${GAMES:-1000}" -concurrency "$CONCURRENCY" \
-        -openings "$OPENINGS" -order random -pgnout "$dir/games.pgn" -workdir "$dir/work" "$@" |
+        ${OPENINGS:+-openings "$OPENINGS"} -order random -pgnout "$dir/games.pgn" -workdir "$dir/work" "$@" |
         tee "$dir/result.txt"
     rm -rf "$dir/work"
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,14 @@ TEST(MatchReferee, OpeningFilesAndRandomStarts) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(a.size(), 20u);
     EXPECT_NE(a, random_starts(20, 6, 8, 8));
+
+    // Fischer Random: 960 distinct legal starts, number 518 the orthodox one.
+    auto frc = chess960_starts();
+    ASSERT_EQ(frc.size(), 960u);
+    EXPECT_EQ(frc[518], "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1");
+    EXPECT_EQ(frc[0].substr(0, 8), "bbqnnrkr");
+    EXPECT_EQ(std::set<std::string>(frc.begin(), frc.end()).size(), 960u);
+    for (const std::string& fen : frc) ASSERT_TRUE(referee_valid_start(fen, Variant::Fischer)) << fen;
 }
 
 // ---------------------------------------------------------------------------
