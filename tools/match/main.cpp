@@ -37,6 +37,7 @@ void usage(std::FILE* to) {
         "       morvik-match -random-starts COUNT MIN-PLIES MAX-PLIES SEED\n"
         "engine SPEC (words after -engine, up to the next option):\n"
         "  name=NAME cmd=COMMAND proto=uci|xboard dir=TEMPLATE-FOLDER ponder\n"
+        "  variants=LIST        variants it plays beyond its announced list (xboard: 3check,...)\n"
         "  option.NAME=VALUE    UCI setoption / xboard \"option NAME=VALUE\" (repeatable)\n"
         "  init=COMMAND         a raw command after the handshake (repeatable)\n"
         "  -each SPEC adds words to both engines.\n"
@@ -69,6 +70,7 @@ bool apply_engine_word(EngineSpec& e, const std::string& w) {
     else if (w.rfind("cmd=", 0) == 0) e.command = value("cmd=");
     else if (w.rfind("dir=", 0) == 0) e.dir = value("dir=");
     else if (w.rfind("init=", 0) == 0) e.init.push_back(value("init="));
+    else if (w.rfind("variants=", 0) == 0) e.variants = value("variants=");
     else if (w == "ponder") e.ponder = true;
     else if (w.rfind("proto=", 0) == 0) {
         std::string p = value("proto=");

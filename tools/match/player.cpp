@@ -131,7 +131,7 @@ bool Player::supports(Variant v) const {
     if (v == Variant::Normal) return true;
     if (spec_.protocol == Protocol::Uci) return v == Variant::Fischer && uci_chess960_option_;
     const char* name = v == Variant::Fischer ? "fischerandom" : "3check";
-    std::string list = "," + variants_ + ",";
+    std::string list = "," + variants_ + "," + spec_.variants + ",";
     return list.find("," + std::string(name) + ",") != std::string::npos;
 }
 

@@ -20,6 +20,7 @@ struct EngineSpec {
     std::vector<std::pair<std::string, std::string>> options;  // setoption / xboard "option"
     std::vector<std::string> init;                             // raw commands after the handshake
     bool ponder = false;
+    std::string variants;  // variants the engine plays beyond what it announces
 };
 
 struct MatchControl {
