@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,8 +43,11 @@ bool Process::start(const std::string& command, const std::string& dir, std::str
         // Nothing of the runner's beyond the three standard streams.
         close_range(3, ~0U, 0);
         if (chdir(dir.c_str()) != 0) _exit(127);
-        // Each engine in its own process group: a kill reaches its helpers too.
+        // Each engine in its own process group: a kill reaches its helpers
+        // too, and the engine dies with the runner (also when it is killed;
+        // Morvik, for one, outlives the end of its input).
         setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         execl("/bin/sh", "sh", "-c", shell_line.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
