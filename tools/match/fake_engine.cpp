@@ -1,7 +1,8 @@
 // A scripted engine for the runner's tests: fake-engine uci|xboard "SCRIPT".
 // Each request for a move takes the next word of the script: a move to play,
 // or @hang (never answer), @exit (end the process), @claim (claim a draw,
-// then answer nothing), @resign, @sleepN (wait N ms, then the next word).
+// then answer nothing), @resign, @sleepN (wait N ms, then the next word); a
+// move with "!" after it is followed by a claim of a draw.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -44,8 +45,11 @@ int main(int argc, char** argv) {
                 hung = true;
                 return;
             }
-            if (uci) say("info depth 1 score cp 0 nodes 1 pv " + w);
-            say(prefix + w);
+            const bool claim = w.back() == '!';
+            const std::string move = claim ? w.substr(0, w.size() - 1) : w;
+            if (uci) say("info depth 1 score cp 0 nodes 1 pv " + move);
+            say(prefix + move);
+            if (claim) say("1/2-1/2 {Draw by repetition}");
             return;
         }
         hung = true;  // script used up

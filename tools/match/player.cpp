@@ -412,6 +412,24 @@ MoveReply Player::think(const MoveRequest& q) {
         }
         pondering_.clear();
     } else {
+        // Lines left from the engine's last move: a claim there spoke of the
+        // position after that move, which the referee found still going.
+        std::string stale;
+        SteadyClock::time_point at;
+        while (process_.read_line(stale, SteadyClock::now(), at) == Process::Read::Line) {
+            auto w = words(stale);
+            if (w.empty()) continue;
+            if (w[0] == "resign") {
+                r.kind = MoveReply::Kind::Resign;
+                return r;
+            }
+            if (w[0] == "1-0" || w[0] == "0-1" || w[0] == "1/2-1/2") {
+                r.kind = MoveReply::Kind::Claim;
+                r.claim = w[0];
+                r.note = stale.substr(w[0].size()) + " after its move";
+                return r;
+            }
+        }
         if (q.tc->kind == MatchControl::Kind::Clock) {
             process_.send("time " + std::to_string(std::max(1L, long(q.own.left_ms / 10))));
             process_.send("otim " + std::to_string(std::max(1L, long(q.other.left_ms / 10))));

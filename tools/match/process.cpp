@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -98,13 +99,15 @@ Process::Read Process::read_line(std::string& line, SteadyClock::time_point dead
         }
         if (eof_ || from_child_ < 0) return Read::Eof;
         auto now = SteadyClock::now();
-        if (now >= deadline) return Read::Timeout;
-        auto wait = std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count();
+        auto wait = std::max<long>(0, std::chrono::duration_cast<std::chrono::microseconds>(deadline - now).count());
         pollfd p{from_child_, POLLIN, 0};
-        // Whole milliseconds, rounded up so that a short wait still waits.
+        // Whole milliseconds, rounded up so that a short wait still waits; a
+        // deadline already past still takes what the pipe holds.
         int r = poll(&p, 1, int((wait + 999) / 1000));
         if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) continue;
+        if (r == 0 && SteadyClock::now() >= deadline) return Read::Timeout;
+        if (r < 0) return Read::Eof;
+        if (r == 0) continue;
         char chunk[4096];
         ssize_t n = read(from_child_, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;

@@ -8,6 +8,8 @@
 #                                                    SPRT [0, 5] unless -sprt is given
 #   tools/match/run.sh gauntlet [PEER ...] [-- runner options]
 #                                                    modern against each peer (default all)
+#   tools/match/run.sh soak                          every game of the matches under OUT
+#                                                    and Morvik's faults in them
 #
 # Engines: modern, classic (this build over UCI), modern-xb, classic-xb (the
 # same over xboard), base (the -B build), and the Debian peers phalanx,
@@ -113,5 +115,19 @@ case $command in
         [ "${1:-}" = -- ] && shift
         [ ${#peers[@]} -gt 0 ] || peers=(phalanx gnuchess toga2 glaurung ethereal stockfish2200 stockfish2500)
         for p in "${peers[@]}"; do run_match modern "$p" "$@" || true; done ;;
+    soak)
+        # Morvik's players are the ones named after its profiles.
+        cat "$OUT"/*/result.txt 2>/dev/null | awk '
+            /^Finished: / { games += $2 }
+            /^Faults of (modern|classic|base)/ {
+                n = split($0, f, /[:,] */)
+                for (i = 2; i <= n; i++) { v = f[i]; sub(/.* /, "", v); k = f[i]; sub(/ [0-9]+$/, "", k); faults[k] += v }
+            }
+            END {
+                printf "%d games; faults of Morvik:", games
+                sep = " "
+                for (k in faults) { printf "%s%s %d", sep, k, faults[k]; sep = ", " }
+                printf "\n"
+            }' ;;
     *) usage ;;
 esac

@@ -234,6 +234,7 @@ TEST(MatchGames, ScriptedEnginesEndEveryWay) {
         {"late move", Protocol::Xboard, "e2e4 @sleep1200 d2d4", "e7e5 d7d5", "0-1", Fault::TimeForfeit, 1, "on time", "1+0"},
         {"crash", Protocol::Uci, "e2e4", "@exit", "1-0", Fault::Crash, -1, "stopped answering"},
         {"false claim", Protocol::Xboard, "e2e4", "@claim", "1-0", Fault::FalseClaim, -1, "falsely"},
+        {"claim after a move", Protocol::Xboard, "e2e4! d2d4", "e7e5 d7d5", "0-1", Fault::FalseClaim, 1, "falsely"},
         {"resignation", Protocol::Xboard, "e2e4", "@resign", "1-0", Fault::None, 0, "Black resigns"},
     };
     const auto dir = std::filesystem::temp_directory_path() / "morvik-match-games";
