@@ -50,7 +50,7 @@ engine_words() {
             printf '%s\n' "name=$1" "cmd=$BUILD/morvik" "dir=$OUT/template-$1" proto=uci option.OwnBook=false ;;
         modern-xb|classic-xb)
             morvik_folder "${1%-xb}" "$OUT/template-$1"
-            printf '%s\n' "name=$1" "cmd=$BUILD/morvik" "dir=$OUT/template-$1" proto=xboard variants=3check ;;
+            printf '%s\n' "name=$1" "cmd=$BUILD/morvik" "dir=$OUT/template-$1" proto=xboard ;;
         base)
             [ -n "$BASE_BIN" ] || { echo "base: no base build" >&2; exit 2; }
             morvik_folder modern "$OUT/template-base"
