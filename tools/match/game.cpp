@@ -179,6 +179,10 @@ GameResult play_game(const RefGame& opening, Player& white, Player& black, const
             clock[us].moves++;
         }
         g.comments.push_back(move_comment(r));
+        if (r.depth > 0) {
+            g.depth_sum[us] += r.depth;
+            g.depth_moves[us]++;
+        }
         scores.push_back({r.has_score, side * r.score});
         Verdict after = referee_verdict(g.game);
         if (claimed) {

@@ -36,6 +36,7 @@ struct GameResult {
     std::vector<std::string> comments;  // per game move: score/depth time
     std::string white, black;
     double think_ms[2] = {0, 0};  // White, Black
+    long depth_sum[2] = {0, 0}, depth_moves[2] = {0, 0};  // reported depths of the moves
 };
 
 GameResult play_game(const RefGame& opening, Player& white, Player& black, const GameSettings& settings);

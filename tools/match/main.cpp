@@ -107,6 +107,7 @@ struct Tally {
     Faults faults[2];
     std::map<std::string, long> endings;
     double think_ms[2] = {0, 0};
+    long depth_sum[2] = {0, 0}, depth_moves[2] = {0, 0};
     std::FILE* pgn = nullptr;
 };
 
@@ -334,6 +335,11 @@ int main(int argc, char** argv) {
             else tally.draws++;
             tally.think_ms[first_white ? 0 : 1] += r.think_ms[0];
             tally.think_ms[first_white ? 1 : 0] += r.think_ms[1];
+            for (int colour = 0; colour < 2; colour++) {
+                const int engine = (colour == 0) == bool(first_white) ? 0 : 1;
+                tally.depth_sum[engine] += r.depth_sum[colour];
+                tally.depth_moves[engine] += r.depth_moves[colour];
+            }
             if (r.fault != Fault::None) {
                 const int engine = (r.fault_side > 0) == bool(first_white) ? 0 : 1;
                 tally.faults[engine].count[int(r.fault)]++;
@@ -396,6 +402,9 @@ int main(int argc, char** argv) {
     }
     for (int k = 0; k < 2; k++)
         std::printf("Faults of %s: %s\n", c.engines[k].name.c_str(), tally.faults[k].text().c_str());
+    auto depth = [&](int k) { return tally.depth_moves[k] ? double(tally.depth_sum[k]) / double(tally.depth_moves[k]) : 0.0; };
+    std::printf("Depth per move: %s %.1f, %s %.1f\n", c.engines[0].name.c_str(), depth(0), c.engines[1].name.c_str(),
+                depth(1));
     std::printf("Endings:\n");
     for (auto& [text, count] : tally.endings) std::printf("  %6ld  %s\n", count, text.c_str());
     std::printf("Speed: %ld games in %.3f h = %.0f games/h, %d at once; engines' thinking %.0f s + %.0f s\n",
