@@ -44,6 +44,7 @@ void usage(std::FILE* to) {
         "options:\n"
         "  -tc TC               40/20 (moves/seconds, repeating), 8+0.08, nodes=N, depth=D (default 8+0.08)\n"
         "  -margin MS           grace beyond the clock before a time forfeit (default 100)\n"
+        "  -stall MS            nodes= and depth=: longest wait for a move before a forfeit (default 60000)\n"
         "  -games N             games in all, a pair per opening (default 100)\n"
         "  -concurrency N       games at once (default: the number of cores)\n"
         "  -openings FILE       EPD, or PGN (*.pgn); each opening played twice, colours swapped\n"
@@ -208,6 +209,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else if (o == "-margin") c.settings.margin_ms = std::atof(next().c_str());
+        else if (o == "-stall") c.settings.stall_ms = std::atof(next().c_str());
         else if (o == "-games") c.games = std::atol(next().c_str());
         else if (o == "-concurrency") c.concurrency = std::atoi(next().c_str());
         else if (o == "-openings") c.openings_file = next();
