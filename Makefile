@@ -7,7 +7,7 @@ APT_PACKAGES := cmake g++ make libgtest-dev libgaviotatb-dev gaviotatb pgn-extra
 .PHONY: fuzz fuzz-deps
 .PHONY: pgo test-pgo speed-report
 .PHONY: install uninstall uci-match strength strength-deps chessjs
-.PHONY: match match-deps sprt gauntlet openings
+.PHONY: match match-deps sprt gauntlet openings ladder
 
 # Instruction set of the optimised builds: x86-64-v2 (hardware popcount) runs
 # on every x86-64 processor of the last fifteen years; ARCH=native builds for
@@ -234,6 +234,13 @@ sprt: build
 	tools/match/run.sh sprt $(BASE) $(SPRT_ARGS)
 gauntlet: build match-deps
 	tools/match/run.sh gauntlet $(PEERS) -- $(GAUNTLET_ARGS)
+
+# The strength ladder of the modern profile against the gauntlet's peers:
+# a table and docs/ladder.png from the games of build/match (LADDER_PGN).
+LADDER_PGN ?= $(wildcard build/match/*-modern-*/games.pgn)
+ladder:
+	$(MAKE) deps APT_PACKAGES="python3-matplotlib"
+	/usr/bin/python3 tools/match/ladder.py -e modern -o docs/ladder.png $(LADDER_PGN)
 
 # Rebuilds data/openings.epd, the balanced opening set of the matches.
 openings: build
