@@ -218,6 +218,7 @@ static void deepen() {
         if (score < 0 && score - d <= -MATE - mate_confirm_plies()) break;
         if (score > 0 && score + d >= MATE + mate_confirm_plies()) break;
         if (d > seldepth) break;
+        if (soft_node_limit > 0 && nodes >= soft_node_limit) break;
         last_iteration_end = t;
     }
 
