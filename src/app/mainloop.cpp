@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "eval/nnue.h"
 #include "interface/command.h"
 #include "interface/game_output.h"
 #include "interface/protocol.h"
@@ -186,6 +187,8 @@ void engine_startup(int argc, char** argv, bool read_input) {
     // 11. Board tables, and the evaluation masks built from them
     init_geometry();
     init_eval_tables();
+    nnue_startup();
+    nnue_select(search_profile == PROFILE_MODERN);
     // 12-13. Book and learning
     book_load(engine_settings.book_base);
     learn_load(program_name);
@@ -245,6 +248,7 @@ void init_engine_tables() {
     hash_alloc_all();
     init_geometry();
     init_eval_tables();
+    nnue_startup();
     init_attacks();
     new_game();
 }

@@ -3,6 +3,7 @@
 #include "eval/eval.h"
 #include "eval/eval_tables.h"
 #include "eval/eval_view.h"
+#include "eval/nnue.h"
 #include "interface/protocol.h"
 #include "shell/settings.h"
 
@@ -14,6 +15,15 @@ constexpr u64 KING_PHASE_SALT = 0xC2B2AE3D27D4EB4FULL;
 constexpr u64 EPOCH_SALT = 0xD6E8FEB86659FD93ULL;
 
 void eval_cache_clear() { eval_cache_epoch++; }
+
+// A White-view score s turned to the side to move, clamped for a side that
+// cannot win, off 0 and +-1, which mark drawn and drawish positions.
+static int clamped(int s, int flags) {
+    if (!(flags & 1) && s > 0) return side;
+    if (!(flags & 2) && s < 0) return xside;
+    if (s == 0) return 2;
+    return side * s > 0 ? side * s + 1 : side * s - 1;
+}
 
 // The evaluation; with `lazy`, a position out of the cache that every side
 // can still win answers its base score less `margin` as soon as that reaches
@@ -41,6 +51,14 @@ static int evaluate_with(bool lazy, int bound, int margin) {
         return m > 100 ? 1 : m < -100 ? -1 : 0;
     }
     eval_count++;
+    // The modern profile's network replaces everything below but the clamp.
+    if (nnue_active && variant != VARIANT_3CHECK && !engine_settings.patzer) {
+        nnue_pin_sets();
+        const int s = side * nnue_evaluate();
+        const int r = clamped(s, flags);
+        e = {key, pinned_pieces, pinning_pieces, discovered_check_candidates, r};
+        return r;
+    }
     // 4. Base score
     const int base = evaluate_base();
     // 5. The patzer setting knows nothing
@@ -59,15 +77,7 @@ static int evaluate_with(bool lazy, int bound, int margin) {
     }
     // 7. Full evaluation, clamped for a side that cannot win
     const int s = full_evaluation(base);
-    int r;
-    if (!(flags & 1) && s > 0)
-        r = side;
-    else if (!(flags & 2) && s < 0)
-        r = xside;
-    else if (s == 0)
-        r = 2;
-    else
-        r = side * s > 0 ? side * s + 1 : side * s - 1;
+    const int r = clamped(s, flags);
     e = {key, pinned_pieces, pinning_pieces, discovered_check_candidates, r};
     return r;
 }

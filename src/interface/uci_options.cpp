@@ -11,6 +11,7 @@
 #include "interface/uci.h"
 #include "knowledge/syzygy.h"
 #include "search/multipv.h"
+#include "eval/nnue.h"
 #include "search/search.h"
 #include "search/tt.h"
 #include "shell/output.h"
@@ -41,6 +42,29 @@ void set_syzygy_path(const char* value) {
     syzygy_init(engine_settings.syzygy_path, "info string ");
 }
 
+// Reads another network for the modern profile; a refused file leaves the
+// one in force.
+void load_eval_file(const char* value) {
+    const std::string path = value;
+    const char* why = "";
+    if (path.empty() || path == "<built-in>") {
+        long size = 0;
+        const unsigned char* data = nnue_builtin_data(size);
+        engine_settings.evalfile[0] = '\0';
+        if (size > 0 && nnue_load_bytes(data, size, &why) == 0)
+            print_message(OUT_ALWAYS, 1, 0, "info string built-in network in force\n");
+        else
+            print_message(OUT_ALWAYS, 1, 0, "info string this build has no built-in network\n");
+    } else if (nnue_load_file(path.c_str(), &why) == 0) {
+        std::snprintf(engine_settings.evalfile, sizeof engine_settings.evalfile, "%s", path.c_str());
+        print_message(OUT_ALWAYS, 1, 0, "info string network %s loaded\n", path.c_str());
+    } else {
+        print_message(OUT_ALWAYS, 1, 0, "info string network file %s refused: %s; %s\n", path.c_str(), why,
+                      nnue_network.present ? "the network in force stays" : "no network in force");
+    }
+    nnue_select(search_profile == PROFILE_MODERN);
+}
+
 // The search profiles by index, as the setup file's "search" key names them.
 const char* const profile_choices[] = {"classic", "modern"};
 
@@ -65,7 +89,20 @@ const UciOption options[] = {
     {"Move Overhead", SPIN, 0, 5000, [] { return uci_move_overhead; }, [](int ms) { uci_move_overhead = ms; }},
     // The classic search or the one with reductions and frontier pruning.
     {"Search Profile", COMBO, 0, 1, [] { return search_profile; },
-     [](int p) { search_profile = engine_settings.search_profile = p; }, profile_choices},
+     [](int p) {
+         search_profile = engine_settings.search_profile = p;
+         nnue_select(p == PROFILE_MODERN);
+     },
+     profile_choices},
+    // The modern profile's evaluation: the network, or the hand-written one.
+    {"Use NNUE", CHECK, 0, 1, [] { return engine_settings.use_nnue; },
+     [](int on) {
+         engine_settings.use_nnue = on;
+         nnue_select(search_profile == PROFILE_MODERN);
+     }},
+    {"EvalFile", STRING, 0, 0, [] { return 0; }, [](int) {}, nullptr,
+     [] { return engine_settings.evalfile[0] ? (const char*)engine_settings.evalfile : "<built-in>"; },
+     load_eval_file},
     // Evaluation weights in percent; the tables keep scores of the old weights.
     {"King Safety", SPIN, 0, 400, [] { return engine_settings.kingsafety; },
      [](int v) {

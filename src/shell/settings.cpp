@@ -193,6 +193,12 @@ static void apply_line(const char* line, int& learn_files_used) {
         if (s.blitzmin < 1) s.blitzmin = 1;
     } else if (starts("bookhole")) {
         read_int(line, "bookhole", s.bookhole);
+    } else if (starts("nnue")) {
+        // "nnue on" or "nnue off": the modern profile's evaluation.
+        if (contains("off")) s.use_nnue = 0;
+        else if (contains("on")) s.use_nnue = 1;
+    } else if (starts("evalfile")) {
+        read_word(line, "evalfile", s.evalfile);
     } else if (starts("search")) {
         // "search modern" or "search classic"; any other value changes nothing.
         if (contains("modern")) s.search_profile = 1;

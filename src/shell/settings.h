@@ -38,6 +38,8 @@ struct EngineSettings {
     int blitzmin = 25;
     int bookhole = 0;
     int search_profile = 0;  // 0 classic, 1 modern
+    int use_nnue = 1;        // modern profile: the network (1) or the hand-written evaluation (0)
+    char evalfile[256] = "";  // network file read instead of the built-in one
 };
 
 inline EngineSettings engine_settings{};

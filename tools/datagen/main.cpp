@@ -10,11 +10,19 @@
 // on from there (a game cut off by a kill is played again, the file is cut
 // back to the last whole game). -games G stops each worker after G games of
 // its own (0: until SIGINT or SIGTERM, which end it after the running game).
+//
+//   morvik-datagen -match PAIRS -o DIR [-threads N] [-seed S] [-nodes N] [-evalfile F]
+//
+// plays PAIRS pairs of games, network against hand-written evaluation, each
+// pair from one start with the colours exchanged, and prints the network's
+// wins, draws and losses with the Elo difference.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -23,6 +31,7 @@
 #include <filesystem>
 #include <string>
 
+#include "eval/nnue.h"
 #include "selfplay.h"
 
 namespace {
@@ -43,6 +52,8 @@ struct Options {
     long games = 0;
     std::uint64_t seed = 1;
     int hash_kbytes = 8192;
+    long match_pairs = 0;
+    std::string evalfile;
     SelfPlayOptions play;
 };
 
@@ -70,6 +81,16 @@ void write_progress(const std::string& path, const Progress& p) {
     std::rename(tmp.c_str(), path.c_str());
 }
 
+bool load_network(const std::string& path) {
+    const char* why = "";
+    if (nnue_load_file(path.c_str(), &why) == 0) {
+        nnue_select(1);
+        return true;
+    }
+    std::fprintf(stderr, "network file %s refused: %s\n", path.c_str(), why);
+    return false;
+}
+
 int run_worker(const Options& o, int k) {
     const std::string base = o.dir + "/s" + std::to_string(o.seed) + "-w" + std::to_string(k);
     Progress p = read_progress(base + ".done");
@@ -81,6 +102,7 @@ int run_worker(const Options& o, int k) {
         return 1;
     }
     selfplay_startup(o.hash_kbytes);
+    if (!o.evalfile.empty() && !load_network(o.evalfile)) return 1;
     std::vector<PackedPosition> records;
     const auto start = std::chrono::steady_clock::now();
     long played = 0;
@@ -112,9 +134,58 @@ int run_worker(const Options& o, int k) {
     return 0;
 }
 
+std::string match_file(const Options& o, int k) {
+    return o.dir + "/match-s" + std::to_string(o.seed) + "-w" + std::to_string(k) + ".txt";
+}
+
+// Worker k's pairs of the match; its wins, draws and losses (network's view) go to a file.
+int run_match_worker(const Options& o, int k) {
+    selfplay_startup(o.hash_kbytes);
+    if (!o.evalfile.empty() && !load_network(o.evalfile)) return 1;
+    if (!nnue_network.present) {
+        std::fprintf(stderr, "no network to play with\n");
+        return 1;
+    }
+    long wdl[3] = {0, 0, 0};
+    std::vector<PackedPosition> records;
+    for (long pair = k; pair < o.match_pairs && !stop_requested; pair += o.threads) {
+        for (int colour : {WHITE, BLACK}) {
+            SelfPlayOptions play = o.play;
+            play.network_colour = colour;
+            records.clear();
+            const int result = play_game(o.seed, std::uint64_t(pair), play, records) * colour;
+            wdl[result > 0 ? 0 : result == 0 ? 1 : 2]++;
+        }
+        if (std::FILE* f = std::fopen(match_file(o, k).c_str(), "w")) {
+            std::fprintf(f, "%ld %ld %ld\n", wdl[0], wdl[1], wdl[2]);
+            std::fclose(f);
+        }
+    }
+    return 0;
+}
+
+void print_match(const Options& o) {
+    long w = 0, d = 0, l = 0;
+    for (int k = 0; k < o.threads; ++k)
+        if (std::FILE* f = std::fopen(match_file(o, k).c_str(), "r")) {
+            long a = 0, b = 0, c = 0;
+            if (std::fscanf(f, "%ld %ld %ld", &a, &b, &c) == 3) w += a, d += b, l += c;
+            std::fclose(f);
+        }
+    const double n = double(w + d + l);
+    if (n == 0) return;
+    const double s = (w + 0.5 * d) / n;
+    const double var = (w * (1 - s) * (1 - s) + d * (0.5 - s) * (0.5 - s) + l * s * s) / n;
+    const double margin = 1.96 * std::sqrt(var / n);
+    auto elo = [](double x) { return x <= 0 ? -999.0 : x >= 1 ? 999.0 : -400.0 * std::log10(1.0 / x - 1.0); };
+    std::printf("network against hand-written: +%ld =%ld -%ld (%.1f %%), Elo %.0f +- %.0f\n", w, d, l, 100 * s, elo(s),
+                (elo(std::min(0.999, s + margin)) - elo(std::max(0.001, s - margin))) / 2);
+}
+
 void usage() {
     std::fprintf(stderr,
-                 "usage: morvik-datagen -o DIR [-threads N] [-games G] [-seed S] [-nodes N] [-plies P] [-hash KB]\n");
+                 "usage: morvik-datagen -o DIR [-threads N] [-games G] [-seed S] [-nodes N] [-plies P] [-hash KB]\n"
+                 "       morvik-datagen -match PAIRS -o DIR [-threads N] [-seed S] [-nodes N] [-evalfile F]\n");
     std::exit(2);
 }
 
@@ -133,10 +204,33 @@ int main(int argc, char** argv) {
         else if (a == "-nodes") o.play.nodes = std::atol(v);
         else if (a == "-plies") o.play.random_plies = std::atoi(v);
         else if (a == "-hash") o.hash_kbytes = std::atoi(v);
+        else if (a == "-match") o.match_pairs = std::atol(v);
+        else if (a == "-evalfile") o.evalfile = v;
         else usage();
     }
     if (o.dir.empty() || o.threads < 1 || o.threads > MAX_WORKERS || o.play.nodes < 1) usage();
     std::filesystem::create_directories(o.dir);
+    if (o.match_pairs > 0) {
+        std::signal(SIGINT, on_signal);
+        std::signal(SIGTERM, on_signal);
+        std::fflush(stdout);
+        for (int k = 0; k < o.threads; ++k) {
+            std::remove(match_file(o, k).c_str());
+            const pid_t pid = fork();
+            if (pid == 0) {
+                worker_count = 0;
+                _exit(run_match_worker(o, k));
+            }
+            workers[k] = pid;
+            worker_count = k + 1;
+        }
+        for (int k = 0; k < o.threads; ++k) {
+            int status = 0;
+            while (wait(&status) < 0 && errno == EINTR) {}
+        }
+        print_match(o);
+        return 0;
+    }
     // The worker count is part of the game numbering: a resumed run must keep it.
     const std::string count_file = o.dir + "/s" + std::to_string(o.seed) + ".workers";
     if (std::FILE* f = std::fopen(count_file.c_str(), "r")) {

@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "eval/eval.h"
+#include "eval/nnue.h"
 #include "search/search.h"
 #include "search/thinking.h"
 #include "search/timeman.h"
@@ -78,6 +79,7 @@ void selfplay_startup(int hash_kbytes) {
     open_log(nullptr);
     init_engine_tables();
     search_profile = engine_settings.search_profile = PROFILE_MODERN;
+    nnue_select(1);
     hash_set_size(hash_kbytes);
     book_enabled = 0;
     post_thinking = 0;
@@ -101,6 +103,7 @@ int play_game(std::uint64_t seed, std::uint64_t index, const SelfPlayOptions& op
         }
         if (!ok || legal_moves(moves) == 0) continue;
         u32 move = NOMOVE;
+        if (options.network_colour) nnue_select(0);
         const int score = search_position(options.start_nodes, move);
         if (move != NOMOVE && std::abs(score) <= options.start_window) break;
     }
@@ -118,6 +121,10 @@ int play_game(std::uint64_t seed, std::uint64_t index, const SelfPlayOptions& op
             break;
         }
         u32 move = NOMOVE;
+        if (options.network_colour) {
+            nnue_select(side == options.network_colour);
+            hash_clear();
+        }
         const int score = search_position(options.nodes, move);
         if (move == NOMOVE) move = moves[0];
         const int white = side == WHITE ? score : -score;

@@ -18,6 +18,11 @@ struct SelfPlayOptions {
     int draw_plies = 10;       // ... for this many plies in a row ...
     int draw_after = 80;       // ... after this many plies of play is a draw
     int max_plies = 400;       // plies of play after which the game is drawn
+    // Match between the evaluations: the colour (1 White, -1 Black) that plays
+    // with the network, the other with the hand-written evaluation; the start
+    // is screened with the hand-written one and each search begins with an
+    // empty table. 0: both sides as the engine is set.
+    int network_colour = 0;
 };
 
 // Plays game `index` of `seed` from a cleared engine (the same two numbers
