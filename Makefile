@@ -8,6 +8,7 @@ APT_PACKAGES := cmake g++ make libgtest-dev libgaviotatb-dev gaviotatb pgn-extra
 .PHONY: pgo test-pgo speed-report
 .PHONY: install uninstall uci-match strength strength-deps chessjs
 .PHONY: match match-deps sprt gauntlet openings ladder
+.PHONY: net net-deps net-data net-train net-match
 
 # Instruction set of the optimised builds: x86-64-v2 (hardware popcount) runs
 # on every x86-64 processor of the last fifteen years; ARCH=native builds for
@@ -161,6 +162,41 @@ clean:
 .PHONY: learn-bench
 learn-bench: build
 	./build/release/tools/learnbench/morvik-learnbench 1000000
+
+# The modern profile's network from nothing: self-play data of the
+# hand-written modern profile (morvik-datagen, NET_WORKERS processes of
+# NET_GAMES games each, seed NET_SEED; the game numbering depends on the
+# worker count, so keep it to reproduce a network), training and export to
+# data/morvik.nnue with its loss plot. The data is not committed.
+NET_DATA ?= build/nnue-data
+NET_SEED ?= 1
+NET_WORKERS ?= 7
+NET_GAMES ?= 4000
+NET_NODES ?= 5000
+NET_EPOCHS ?= 24
+NET_THREADS ?= 4
+NET_OUT ?= data/morvik.nnue
+NET_APT_PACKAGES := python3-torch python3-matplotlib python3-numpy
+
+net-deps:
+	$(MAKE) deps APT_PACKAGES="$(NET_APT_PACKAGES)"
+
+net-data: build
+	nice -n 10 ./build/release/tools/datagen/morvik-datagen -o $(NET_DATA)/gen1 -threads $(NET_WORKERS) \
+	  -seed $(NET_SEED) -games $(NET_GAMES) -nodes $(NET_NODES)
+
+net-train: net-deps
+	nice -n 10 /usr/bin/python3 tools/nnue/train.py --data $(NET_DATA)/gen1 --out $(NET_OUT) \
+	  --epochs $(NET_EPOCHS) --threads $(NET_THREADS) --seed $(NET_SEED)
+
+net: net-deps net-data net-train
+
+# Network against hand-written evaluation, modern profile, fixed nodes a move.
+MATCH_PAIRS ?= 200
+MATCH_NODES ?= 20000
+net-match: build
+	nice -n 10 ./build/release/tools/datagen/morvik-datagen -match $(MATCH_PAIRS) -o build/net-match \
+	  -threads $(NET_WORKERS) -nodes $(MATCH_NODES) -seed 2 $(if $(EVALFILE),-evalfile $(EVALFILE))
 
 # Installation: the engine, its man page, the default setup file, the book and
 # the generated 3-man tables under share/morvik, and xboard's engine-list

@@ -187,6 +187,7 @@ static void deepen() {
         print_message(OUT_USER, 1, 0, "Potential easymove: %s\n", move_to_san(easy_move_candidate));
 
     // 9. Iterative deepening
+    long iteration_start = nodes;
     for (int d = FIRST_ITERATION; d <= depth_limit; ++d) {
         root_depth = d;
         seldepth = 0;
@@ -218,7 +219,10 @@ static void deepen() {
         if (score < 0 && score - d <= -MATE - mate_confirm_plies()) break;
         if (score > 0 && score + d >= MATE + mate_confirm_plies()) break;
         if (d > seldepth) break;
-        if (soft_node_limit > 0 && nodes >= soft_node_limit) break;
+        // A node budget: no iteration that would likely overrun it (the next
+        // one costs about twice the last).
+        if (soft_node_limit > 0 && nodes + 2 * (nodes - iteration_start) >= soft_node_limit) break;
+        iteration_start = nodes;
         last_iteration_end = t;
     }
 

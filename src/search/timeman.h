@@ -22,8 +22,8 @@ inline long first_iteration_stop_time = 0;
 // Nodes after which the clock check ends the search (0: no limit); read with
 // the clock, every 16384 nodes.
 inline long node_limit = 0;
-// Nodes after which no further iteration starts (0: no limit): a node budget
-// per move for self-play, read once an iteration is complete.
+// Node budget per move for self-play (0: none): read once an iteration is
+// complete, no further iteration starts that would likely overrun it.
 inline long soft_node_limit = 0;
 
 // Depth limit 64 and stop times that are never reached, from now on

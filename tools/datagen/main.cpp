@@ -123,8 +123,9 @@ int run_worker(const Options& o, int k) {
         made += (long long)records.size();
         if (played % 50 == 0) {
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            std::fprintf(stderr, "worker %d: %ld games, %lld positions in all; %.0f positions/s\n", k, p.games,
-                         p.positions, double(made) / s);
+            std::fprintf(stderr, "worker %d: %ld games, %lld positions in all; %.0f positions/s, %.0f nodes a search\n",
+                         k, p.games, p.positions, double(made) / s,
+                         double(selfplay_nodes) / double(std::max(1LL, selfplay_searches)));
         }
     }
     std::fclose(f);

@@ -52,11 +52,13 @@ int search_position(long budget, u32& move) {
     easy_stop_time = min_stop_time = max_stop_time = start_time + FOREVER;
     depth_limit = 64;
     soft_node_limit = budget;
-    node_limit = 0;
+    node_limit = 4 * budget;  // checked every 16384 nodes: a cap on an iteration that explodes
     searches_out_of_book = 100;
     engine_state = STATE_THINK;
     hash_new_search();
     think();
+    selfplay_nodes += nodes;
+    selfplay_searches++;
     engine_state = STATE_IDLE;
     move = best_move;
     return root_score;

@@ -30,6 +30,8 @@ struct SelfPlayOptions {
 // from White's view (1, 0, -1).
 int play_game(std::uint64_t seed, std::uint64_t index, const SelfPlayOptions& options,
               std::vector<PackedPosition>& out);
+// Nodes and searches of this process's games so far.
+inline long long selfplay_nodes = 0, selfplay_searches = 0;
 // Start-up of the engine state self-play needs (tables, modern profile,
 // no book, no learning, messages swallowed).
 void selfplay_startup(int hash_kbytes);
