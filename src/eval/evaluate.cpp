@@ -16,13 +16,22 @@ constexpr u64 EPOCH_SALT = 0xD6E8FEB86659FD93ULL;
 
 void eval_cache_clear() { eval_cache_epoch++; }
 
-// A White-view score s turned to the side to move, clamped for a side that
-// cannot win, off 0 and +-1, which mark drawn and drawish positions.
-static int clamped(int s, int flags) {
-    if (!(flags & 1) && s > 0) return side;
-    if (!(flags & 2) && s < 0) return xside;
-    if (s == 0) return 2;
-    return side * s > 0 ? side * s + 1 : side * s - 1;
+// The network's score (modern profile), clamped as the full evaluation's;
+// kept out of line so that the hand-written path stays as it was.
+[[gnu::noinline]] static int network_score(int flags, EvalCacheEntry& e, u64 key) {
+    nnue_pin_sets();
+    const int s = side * nnue_evaluate();
+    int r;
+    if (!(flags & 1) && s > 0)
+        r = side;
+    else if (!(flags & 2) && s < 0)
+        r = xside;
+    else if (s == 0)
+        r = 2;
+    else
+        r = side * s > 0 ? side * s + 1 : side * s - 1;
+    e = {key, pinned_pieces, pinning_pieces, discovered_check_candidates, r};
+    return r;
 }
 
 // The evaluation; with `lazy`, a position out of the cache that every side
@@ -52,13 +61,8 @@ static int evaluate_with(bool lazy, int bound, int margin) {
     }
     eval_count++;
     // The modern profile's network replaces everything below but the clamp.
-    if (nnue_active && variant != VARIANT_3CHECK && !engine_settings.patzer) {
-        nnue_pin_sets();
-        const int s = side * nnue_evaluate();
-        const int r = clamped(s, flags);
-        e = {key, pinned_pieces, pinning_pieces, discovered_check_candidates, r};
-        return r;
-    }
+    if (nnue_active && variant != VARIANT_3CHECK && !engine_settings.patzer) [[unlikely]]
+        return network_score(flags, e, key);
     // 4. Base score
     const int base = evaluate_base();
     // 5. The patzer setting knows nothing
@@ -77,7 +81,15 @@ static int evaluate_with(bool lazy, int bound, int margin) {
     }
     // 7. Full evaluation, clamped for a side that cannot win
     const int s = full_evaluation(base);
-    const int r = clamped(s, flags);
+    int r;
+    if (!(flags & 1) && s > 0)
+        r = side;
+    else if (!(flags & 2) && s < 0)
+        r = xside;
+    else if (s == 0)
+        r = 2;
+    else
+        r = side * s > 0 ? side * s + 1 : side * s - 1;
     e = {key, pinned_pieces, pinning_pieces, discovered_check_candidates, r};
     return r;
 }

@@ -62,6 +62,14 @@ def prepare(records):
             torch.from_numpy(score.astype(np.float32)), torch.from_numpy(result.astype(np.float32)))
 
 
+def mirrored(batch):
+    """The same positions with files a and h exchanged: the network's inputs hold no
+    castling rights, so the mirror image scores the same."""
+    own, their, score, result = batch
+    flip = lambda f: torch.where(f == data.PAD, f, f ^ 7)
+    return flip(own), flip(their), score, result
+
+
 def target(score, result, blend):
     return blend * torch.sigmoid(score / SCALE) + (1.0 - blend) * (result + 1.0) / 2.0
 
@@ -111,6 +119,7 @@ def main():
     ap.add_argument("--threads", type=int, default=4)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--limit", type=int, default=0, help="use at most this many positions")
+    ap.add_argument("--no-mirror", action="store_true", help="train without the mirror images")
     args = ap.parse_args()
 
     torch.manual_seed(args.seed)
@@ -123,8 +132,11 @@ def main():
         records = records[: args.limit]
     n_val = max(1, min(len(records) // 50, 200000))
     val, train = prepare(records[:n_val]), prepare(records[n_val:])
+    if not args.no_mirror:
+        train = tuple(torch.cat([a, b]) for a, b in zip(train, mirrored(train)))
     n = len(train[0])
-    print(f"{len(records)} positions ({n} training, {n_val} validation), read in {time.time() - start:.0f} s",
+    print(f"{len(records)} positions ({n} training with mirror images, {n_val} validation), "
+          f"read in {time.time() - start:.0f} s",
           flush=True)
 
     net = Net(args.hidden)
