@@ -63,6 +63,8 @@ protected:
         const char* why = "";
         ASSERT_EQ(nnue_load_bytes(net.data(), long(net.size()), &why), 0) << why;
     }
+    // The walks' checks add up in the check counters, which set-up keeps.
+    void TearDown() override { checks_given[0] = checks_given[1] = 0; }
 };
 
 struct WalkCounts {

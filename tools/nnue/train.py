@@ -116,7 +116,7 @@ def main():
     ap.add_argument("--batch", type=int, default=16384)
     ap.add_argument("--lr", type=float, default=0.001)
     ap.add_argument("--blend", type=float, default=0.75, help="weight of the score against the result")
-    ap.add_argument("--threads", type=int, default=4)
+    ap.add_argument("--threads", type=int, default=1, help="more only pay on an idle machine")
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--limit", type=int, default=0, help="use at most this many positions")
     ap.add_argument("--no-mirror", action="store_true", help="train without the mirror images")
