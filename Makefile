@@ -171,10 +171,11 @@ learn-bench: build
 NET_DATA ?= build/nnue-data
 NET_SEED ?= 1
 NET_WORKERS ?= 7
-NET_GAMES ?= 4000
+NET_GAMES ?= 3000
 NET_NODES ?= 5000
-NET_EPOCHS ?= 24
-NET_THREADS ?= 4
+NET_EPOCHS ?= 8
+NET_THREADS ?= 1
+NET_TRAIN_ARGS ?=
 NET_OUT ?= data/morvik.nnue
 NET_APT_PACKAGES := python3-torch python3-matplotlib python3-numpy
 
@@ -187,7 +188,7 @@ net-data: build
 
 net-train: net-deps
 	nice -n 10 /usr/bin/python3 tools/nnue/train.py --data $(NET_DATA)/gen1 --out $(NET_OUT) \
-	  --epochs $(NET_EPOCHS) --threads $(NET_THREADS) --seed $(NET_SEED)
+	  --epochs $(NET_EPOCHS) --threads $(NET_THREADS) --seed $(NET_SEED) $(NET_TRAIN_ARGS)
 
 net: net-deps net-data net-train
 

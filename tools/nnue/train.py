@@ -114,7 +114,7 @@ def main():
     ap.add_argument("--epochs", type=int, default=20)
     ap.add_argument("--hidden", type=int, default=256)
     ap.add_argument("--batch", type=int, default=16384)
-    ap.add_argument("--lr", type=float, default=0.001)
+    ap.add_argument("--lr", type=float, default=0.002)
     ap.add_argument("--blend", type=float, default=0.75, help="weight of the score against the result")
     ap.add_argument("--threads", type=int, default=1, help="more only pay on an idle machine")
     ap.add_argument("--seed", type=int, default=1)
