@@ -183,7 +183,7 @@ net-deps:
 	$(MAKE) deps APT_PACKAGES="$(NET_APT_PACKAGES)"
 
 net-data: build
-	nice -n 10 ./build/release/tools/datagen/morvik-datagen -o $(NET_DATA)/gen1 -threads $(NET_WORKERS) \
+	nice -n 10 ./build/release/tools/datagen/morvik-datagen -o $(NET_DATA)/gen1 -threads $(NET_WORKERS) -nnue off \
 	  -seed $(NET_SEED) -games $(NET_GAMES) -nodes $(NET_NODES)
 
 net-train: net-deps

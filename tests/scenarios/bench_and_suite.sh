@@ -33,16 +33,22 @@ run_then_quit $'post\nbench 0\n' "ETC cut ratio: "
 [[ $OUT == *$'\n\nBest move: f2f3\n'* ]] || fail "missing the first best-move line"
 [[ $OUT == *$'\n\nBest move: b1d2\n'* ]] || fail "missing the last best-move line"
 
-# Node total of "bench 0" with the modern search profile, in a fresh engine.
+# Node totals of "bench 0" with the modern search profile, in a fresh engine:
+# with the hand-written evaluation, and with the built-in network (its total
+# changes with every new network).
 BENCH0_MODERN_NODES=133107
+BENCH0_NETWORK_NODES=146770
 
 CASE="bench 0 with the modern profile: its own node total, shown at start-up"
 CASES=$((CASES + 1))
-write_setup "search modern"
+write_setup "search modern" "nnue off"
 run_then_quit $'bench 0\n' "ETC cut ratio: "
 [ "$STATUS" = 0 ] || fail "exit status $STATUS"
 [[ $OUT == *$'Search profile: modern\n'* ]] || fail "missing the profile line"
 [ "$(total_nodes)" = "$BENCH0_MODERN_NODES" ] || fail "Total nodes=$(total_nodes), expected $BENCH0_MODERN_NODES"
+write_setup "search modern"
+run_then_quit $'bench 0\n' "ETC cut ratio: "
+[ "$(total_nodes)" = "$BENCH0_NETWORK_NODES" ] || fail "network: Total nodes=$(total_nodes), expected $BENCH0_NETWORK_NODES"
 write_setup
 run_then_quit $'bench 0\n' "ETC cut ratio: "
 [[ $OUT == *$'Search profile: classic\n'* ]] || fail "missing the classic profile line"

@@ -1,7 +1,11 @@
 // morvik-datagen: self-play of the modern profile for training data.
 //
 //   morvik-datagen -o DIR [-threads N] [-games G] [-seed S] [-nodes 5000]
-//                  [-plies 8] [-hash KB]
+//                  [-plies 8] [-hash KB] [-nnue on|off] [-evalfile F]
+//
+// The players are the modern profile with the hand-written evaluation
+// (generation 1, the default) or with the network (-nnue on: the built-in
+// one or -evalfile F).
 //
 // N worker processes play games index k, k + N, k + 2N, ... (worker k) and
 // append the quiet positions to DIR/s<S>-w<k>.bin (32-byte records, see
@@ -11,7 +15,7 @@
 // back to the last whole game). -games G stops each worker after G games of
 // its own (0: until SIGINT or SIGTERM, which end it after the running game).
 //
-//   morvik-datagen -match PAIRS -o DIR [-threads N] [-seed S] [-nodes N] [-evalfile F]
+//   morvik-datagen -match PAIRS -o DIR [-threads N] [-seed S] [-nodes N | -movetime MS] [-evalfile F]
 //
 // plays PAIRS pairs of games, network against hand-written evaluation, each
 // pair from one start with the colours exchanged, and prints the network's
@@ -53,6 +57,7 @@ struct Options {
     std::uint64_t seed = 1;
     int hash_kbytes = 8192;
     long match_pairs = 0;
+    bool network = false;  // self-play with the network (-nnue on) or the hand-written evaluation
     std::string evalfile;
     SelfPlayOptions play;
 };
@@ -101,7 +106,7 @@ int run_worker(const Options& o, int k) {
         std::fprintf(stderr, "cannot open %s.bin\n", base.c_str());
         return 1;
     }
-    selfplay_startup(o.hash_kbytes);
+    selfplay_startup(o.hash_kbytes, o.network);
     if (!o.evalfile.empty() && !load_network(o.evalfile)) return 1;
     std::vector<PackedPosition> records;
     const auto start = std::chrono::steady_clock::now();
@@ -141,7 +146,7 @@ std::string match_file(const Options& o, int k) {
 
 // Worker k's pairs of the match; its wins, draws and losses (network's view) go to a file.
 int run_match_worker(const Options& o, int k) {
-    selfplay_startup(o.hash_kbytes);
+    selfplay_startup(o.hash_kbytes, true);
     if (!o.evalfile.empty() && !load_network(o.evalfile)) return 1;
     if (!nnue_network.present) {
         std::fprintf(stderr, "no network to play with\n");
@@ -186,6 +191,7 @@ void print_match(const Options& o) {
 void usage() {
     std::fprintf(stderr,
                  "usage: morvik-datagen -o DIR [-threads N] [-games G] [-seed S] [-nodes N] [-plies P] [-hash KB]\n"
+                 "                      [-nnue on|off] [-evalfile F]\n"
                  "       morvik-datagen -match PAIRS -o DIR [-threads N] [-seed S] [-nodes N] [-evalfile F]\n");
     std::exit(2);
 }
@@ -206,7 +212,9 @@ int main(int argc, char** argv) {
         else if (a == "-plies") o.play.random_plies = std::atoi(v);
         else if (a == "-hash") o.hash_kbytes = std::atoi(v);
         else if (a == "-match") o.match_pairs = std::atol(v);
+        else if (a == "-movetime") o.play.movetime = std::atol(v);
         else if (a == "-evalfile") o.evalfile = v;
+        else if (a == "-nnue") o.network = std::string(v) == "on";
         else usage();
     }
     if (o.dir.empty() || o.threads < 1 || o.threads > MAX_WORKERS || o.play.nodes < 1) usage();

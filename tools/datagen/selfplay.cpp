@@ -45,14 +45,22 @@ int legal_moves(u32* moves) {
 
 // Searches the current position within `budget` nodes; the move found and
 // its score from the side to move's view.
-int search_position(long budget, u32& move) {
+// With movetime > 0 the search runs for that many milliseconds instead.
+int search_position(long budget, u32& move, long movetime = 0) {
     ply = 0;
     generate_moves();
     start_time = clock_ms();
-    easy_stop_time = min_stop_time = max_stop_time = start_time + FOREVER;
+    // A timed search starts no iteration after half its time.
+    easy_stop_time = min_stop_time = start_time + (movetime > 0 ? movetime / 2 : FOREVER);
+    max_stop_time = start_time + (movetime > 0 ? movetime : FOREVER);
+    // The clock check's extension for an unfinished iteration is a fifth of
+    // the clock: the move's own time here.
+    time_left = int(movetime > 0 ? movetime : FOREVER);
+    sudden_death = 1;
     depth_limit = 64;
-    soft_node_limit = budget;
-    node_limit = 4 * budget;  // checked every 16384 nodes: a cap on an iteration that explodes
+    soft_node_limit = movetime > 0 ? 0 : budget;
+    // Checked every 16384 nodes: a cap on an iteration that explodes.
+    node_limit = movetime > 0 ? 0 : 4 * budget;
     searches_out_of_book = 100;
     engine_state = STATE_THINK;
     hash_new_search();
@@ -73,7 +81,7 @@ int rules_result(int legal) {
 
 }  // namespace
 
-void selfplay_startup(int hash_kbytes) {
+void selfplay_startup(int hash_kbytes, bool network) {
     engine_settings.log_enabled = 0;
     engine_settings.learning = 0;
     static std::FILE* sink = std::fopen("/dev/null", "w");
@@ -81,6 +89,7 @@ void selfplay_startup(int hash_kbytes) {
     open_log(nullptr);
     init_engine_tables();
     search_profile = engine_settings.search_profile = PROFILE_MODERN;
+    engine_settings.use_nnue = network ? 1 : 0;
     nnue_select(1);
     hash_set_size(hash_kbytes);
     book_enabled = 0;
@@ -127,7 +136,7 @@ int play_game(std::uint64_t seed, std::uint64_t index, const SelfPlayOptions& op
             nnue_select(side == options.network_colour);
             hash_clear();
         }
-        const int score = search_position(options.nodes, move);
+        const int score = search_position(options.nodes, move, options.movetime);
         if (move == NOMOVE) move = moves[0];
         const int white = side == WHITE ? score : -score;
         if (std::abs(score) >= MATE_BOUND) {

@@ -9,6 +9,7 @@
 
 struct SelfPlayOptions {
     long nodes = 5000;         // budget per move: no iteration starts beyond it
+    long movetime = 0;         // milliseconds per move instead of the budget (0: nodes)
     int random_plies = 8;      // random moves before play (one more on odd draws)
     long start_nodes = 1000;   // budget of the search that screens the start
     int start_window = 300;    // a start scored beyond this is drawn again
@@ -32,6 +33,7 @@ int play_game(std::uint64_t seed, std::uint64_t index, const SelfPlayOptions& op
               std::vector<PackedPosition>& out);
 // Nodes and searches of this process's games so far.
 inline long long selfplay_nodes = 0, selfplay_searches = 0;
-// Start-up of the engine state self-play needs (tables, modern profile,
-// no book, no learning, messages swallowed).
-void selfplay_startup(int hash_kbytes);
+// Start-up of the engine state self-play needs (tables, modern profile with
+// the network when `network` is set, else the hand-written evaluation, no
+// book, no learning, messages swallowed).
+void selfplay_startup(int hash_kbytes, bool network = false);
