@@ -1,6 +1,7 @@
 #include "eval/nnue.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -11,12 +12,20 @@
 
 namespace {
 
+// CRC-32 (the polynomial of zip and PNG), a byte at a time from a table.
+constexpr auto CRC_TABLE = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t c = i;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+        t[i] = c;
+    }
+    return t;
+}();
+
 std::uint32_t crc32(const unsigned char* p, long n) {
     std::uint32_t c = 0xFFFFFFFFu;
-    for (long i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
+    for (long i = 0; i < n; ++i) c = CRC_TABLE[(c ^ p[i]) & 0xFF] ^ (c >> 8);
     return ~c;
 }
 
