@@ -164,31 +164,34 @@ learn-bench: build
 	./build/release/tools/learnbench/morvik-learnbench 1000000
 
 # The modern profile's network from nothing: self-play data of the
-# hand-written modern profile (morvik-datagen, NET_WORKERS processes of
-# NET_GAMES games each, seed NET_SEED; the game numbering depends on the
-# worker count, so keep it to reproduce a network), training and export to
-# data/morvik.nnue with its loss plot. The data is not committed.
+# hand-written modern profile (morvik-datagen: seed 1 by NET_WORKERS processes
+# of NET_GAMES games each, seed 2 by NET2_WORKERS of NET2_GAMES; the game
+# numbering depends on the worker count, so keep it to reproduce a network),
+# training and export to data/morvik.nnue with its loss plot (.png beside it).
+# The data is not committed.
 NET_DATA ?= build/nnue-data
-NET_SEED ?= 1
 NET_WORKERS ?= 7
 NET_GAMES ?= 3000
+NET2_WORKERS ?= 4
+NET2_GAMES ?= 2000
 NET_NODES ?= 5000
 NET_EPOCHS ?= 8
 NET_THREADS ?= 1
 NET_TRAIN_ARGS ?=
 NET_OUT ?= data/morvik.nnue
 NET_APT_PACKAGES := python3-torch python3-matplotlib python3-numpy
+DATAGEN := nice -n 10 ./build/release/tools/datagen/morvik-datagen -nnue off -nodes $(NET_NODES)
 
 net-deps:
 	$(MAKE) deps APT_PACKAGES="$(NET_APT_PACKAGES)"
 
 net-data: build
-	nice -n 10 ./build/release/tools/datagen/morvik-datagen -o $(NET_DATA)/gen1 -threads $(NET_WORKERS) -nnue off \
-	  -seed $(NET_SEED) -games $(NET_GAMES) -nodes $(NET_NODES)
+	$(DATAGEN) -o $(NET_DATA)/gen1 -seed 1 -threads $(NET_WORKERS) -games $(NET_GAMES)
+	$(DATAGEN) -o $(NET_DATA)/gen1s2 -seed 2 -threads $(NET2_WORKERS) -games $(NET2_GAMES)
 
 net-train: net-deps
-	nice -n 10 /usr/bin/python3 tools/nnue/train.py --data $(NET_DATA)/gen1 --out $(NET_OUT) \
-	  --epochs $(NET_EPOCHS) --threads $(NET_THREADS) --seed $(NET_SEED) $(NET_TRAIN_ARGS)
+	nice -n 10 /usr/bin/python3 tools/nnue/train.py --data $(NET_DATA)/gen1 $(NET_DATA)/gen1s2 --out $(NET_OUT) \
+	  --epochs $(NET_EPOCHS) --threads $(NET_THREADS) --seed 1 $(NET_TRAIN_ARGS)
 
 net: net-deps net-data net-train
 
