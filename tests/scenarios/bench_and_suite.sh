@@ -75,9 +75,12 @@ STATUS=$?
 [ "$STATUS" = 0 ] || fail "exit status $STATUS without a setup file"
 [[ $OUT == *"No setup file morvik.ini found, using defaults"* ]] || fail "a setup file was read: $OUT"
 [[ $OUT == *$'\nNodes searched: '"$BENCH0_NODES"$'\n'* ]] || fail "defaults: $OUT"
-write_setup "search modern"
+write_setup "search modern" "nnue off"
 run_bench_words bench 0 test
 [[ $OUT == *$'\nNodes searched: '"$BENCH0_MODERN_NODES"$'\n'* ]] || fail "modern setup file: $OUT"
+write_setup "search modern"
+run_bench_words bench 0 test
+[[ $OUT == *$'\nNodes searched: '"$BENCH0_NETWORK_NODES"$'\n'* ]] || fail "modern setup file, network: $OUT"
 write_setup
 run_bench_words bench deep
 [ "$STATUS" = 2 ] || fail "bad level: exit status $STATUS"
