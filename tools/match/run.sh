@@ -11,7 +11,8 @@
 #   tools/match/run.sh soak                          every game of the matches under OUT
 #                                                    and Morvik's faults in them
 #
-# Engines: modern, classic (this build over UCI), modern-xb, classic-xb (the
+# Engines: modern, classic (this build over UCI), modern-hce (modern with the
+# hand-written evaluation instead of the network), modern-xb, classic-xb (the
 # same over xboard), base (the -B build), and the Debian peers phalanx,
 # gnuchess, toga2, glaurung, ethereal, stockfish2200, stockfish2500 (UCI_Elo).
 # No engine uses its own book: every game starts from the opening set, each
@@ -47,6 +48,11 @@ engine_words() {
     case $1 in
         modern|classic)
             morvik_folder "$1" "$OUT/template-$1"
+            printf '%s\n' "name=$1" "cmd=$BUILD/morvik" "dir=$OUT/template-$1" proto=uci option.OwnBook=false ;;
+        modern-hce)
+            # The modern profile with the hand-written evaluation instead of the network.
+            morvik_folder modern "$OUT/template-$1"
+            sed -i 's/^nnue .*/nnue off/' "$OUT/template-$1/morvik.ini"
             printf '%s\n' "name=$1" "cmd=$BUILD/morvik" "dir=$OUT/template-$1" proto=uci option.OwnBook=false ;;
         modern-xb|classic-xb)
             morvik_folder "${1%-xb}" "$OUT/template-$1"
