@@ -193,6 +193,9 @@ static void apply_line(const char* line, int& learn_files_used) {
         if (s.blitzmin < 1) s.blitzmin = 1;
     } else if (starts("bookhole")) {
         read_int(line, "bookhole", s.bookhole);
+    } else if (starts("elo")) {
+        // A rating to play at; "off" or 0 is full strength.
+        if (contains("off") || !read_int(line, "elo", s.elo) || s.elo < 0) s.elo = 0;
     } else if (starts("search")) {
         // "search modern" or "search classic"; any other value changes nothing.
         if (contains("modern")) s.search_profile = 1;

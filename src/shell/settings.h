@@ -38,6 +38,7 @@ struct EngineSettings {
     int blitzmin = 25;
     int bookhole = 0;
     int search_profile = 0;  // 0 classic, 1 modern
+    int elo = 0;             // rating to play at, 0 full strength
 };
 
 inline EngineSettings engine_settings{};
