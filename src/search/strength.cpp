@@ -21,7 +21,7 @@ struct StrengthRun {
 StrengthRun run;
 
 // Candidates and their spread end here: above it only the budget and the cap weaken the play.
-constexpr int PICK_ELO_LIMIT = 2100;
+constexpr int PICK_ELO_LIMIT = 1800;
 
 // splitmix64: a small generator whose sequence a test can fix by its seed.
 std::uint64_t next_random() {
@@ -39,8 +39,8 @@ StrengthPlan strength_plan(int elo) {
     StrengthPlan p{};
     // The budget grows by a factor per 100 points; the cap keeps the
     // weakest levels from seeing deep in simple positions.
-    p.nodes = long(200.0 * std::pow(1.7, steps));
-    p.depth = 3 + (elo - STRENGTH_ELO_MIN) / 140;
+    p.nodes = long(1000.0 * std::pow(1.6, steps));
+    p.depth = 4 + (elo - STRENGTH_ELO_MIN) / 120;
     if (elo < PICK_ELO_LIMIT) {
         p.lines = 4;
         p.spread = (PICK_ELO_LIMIT - elo) / 4;
