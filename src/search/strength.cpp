@@ -22,6 +22,9 @@ StrengthRun run;
 
 // Candidates and their spread end here: above it only the budget and the cap weaken the play.
 constexpr int PICK_ELO_LIMIT = 1800;
+// Node budget at the pivot rating.
+constexpr int BUDGET_PIVOT = 1900;
+constexpr double BUDGET_AT_PIVOT = 27000.0;
 
 // splitmix64: a small generator whose sequence a test can fix by its seed.
 std::uint64_t next_random() {
@@ -35,16 +38,17 @@ std::uint64_t next_random() {
 
 StrengthPlan strength_plan(int elo) {
     elo = std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
-    const double steps = (elo - STRENGTH_ELO_MIN) / 100.0;
     StrengthPlan p{};
-    // The budget grows by a factor per 100 points; the cap keeps the
-    // weakest levels from seeing deep in simple positions.
-    p.nodes = long(1000.0 * std::pow(1.6, steps));
-    p.depth = 4 + (elo - STRENGTH_ELO_MIN) / 120;
+    // The budget grows by a factor per 100 points, more slowly below the
+    // pivot, where the pick takes its share of the weakening; the cap keeps
+    // the weakest levels from seeing deep in simple positions.
+    const double above = std::max(0, elo - BUDGET_PIVOT) / 100.0, below = std::max(0, BUDGET_PIVOT - elo) / 100.0;
+    p.nodes = long(BUDGET_AT_PIVOT * std::pow(2.2, above) / std::pow(1.45, below));
+    p.depth = 4 + (elo - STRENGTH_ELO_MIN) / 100;
     if (elo < PICK_ELO_LIMIT) {
-        p.lines = 4;
-        p.spread = (PICK_ELO_LIMIT - elo) / 4;
-        p.max_loss = (PICK_ELO_LIMIT - elo) / 2;
+        p.lines = 3;
+        p.spread = (PICK_ELO_LIMIT - elo) / 6;
+        p.max_loss = (PICK_ELO_LIMIT - elo) / 3;
     } else {
         p.lines = 1;
     }

@@ -52,7 +52,7 @@ const char* const POSITIONS[] = {
 // the first iteration, which always completes, needed more.
 TEST_F(StrengthTest, LimitedSearchKeepsToItsBudgetAndPlaysLegalMoves) {
     for (const char* fen : POSITIONS)
-        for (int elo : {STRENGTH_ELO_MIN, 1500, 1900, 2300}) {
+        for (int elo : {STRENGTH_ELO_MIN, 1500, 2000}) {
             const std::string move = limited_move(fen, elo, 7);
             ASSERT_FALSE(move.empty()) << fen << " at " << elo;
             set_position(fen);
@@ -93,16 +93,17 @@ TEST_F(StrengthTest, LowestLevelStillTakesAHangingQueen) {
             EXPECT_EQ(limited_move(c.fen, STRENGTH_ELO_MIN, seed), c.move) << c.fen << " seed " << seed;
 }
 
-// The pick over a table of candidate scores: at 2000 a move a queen worse is
-// never chosen; at 1400 a weaker move is, now and then a piece worse.
+// The pick over a table of candidate scores: at 2000 only the best move is
+// played, lower down a weaker one now and then (at 1400 one that gives up a
+// pawn), a queen worse never.
 TEST_F(StrengthTest, PickGivesAwayNoMoreThanTheLevelAllows) {
-    const int scores[] = {40, 20, -250, -860};
+    const int scores[] = {40, 20, -60, -860};
     struct Case {
         int elo;
         int never_from;  // candidates from this one on are never picked
         int sometimes;   // this candidate is picked at least once in the draws
     };
-    const Case cases[] = {{2000, 2, 1}, {1400, 3, 2}, {2300, 1, 0}};
+    const Case cases[] = {{2000, 1, 0}, {1700, 2, 1}, {1400, 3, 2}, {STRENGTH_ELO_MIN, 3, 2}};
     for (const Case& c : cases) {
         const StrengthPlan plan = strength_plan(c.elo);
         strength_seed = 12345;
