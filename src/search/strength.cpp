@@ -58,7 +58,8 @@ StrengthPlan strength_plan(int elo) {
 void set_strength(int elo) { strength_elo = elo <= 0 ? 0 : std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX); }
 
 bool strength_begin() {
-    if (strength_elo <= 0 || (engine_state != STATE_THINK && engine_state != STATE_PONDER)) return false;
+    if (strength_elo <= 0 || strength_analysis || (engine_state != STATE_THINK && engine_state != STATE_PONDER))
+        return false;
     run.active = true;
     run.plan = strength_plan(strength_elo);
     run.saved_lines = multipv_lines;

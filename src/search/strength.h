@@ -20,6 +20,8 @@ inline int strength_elo = 0;
 inline int strength_uci_elo = STRENGTH_ELO_DEFAULT;
 // State of the pick's generator; fixed by tests, seeded from the clock at start-up.
 inline std::uint64_t strength_seed = 0x9e3779b97f4a7c15ULL;
+// Set for a UCI "go infinite": an analysis, never limited.
+inline bool strength_analysis = false;
 // The search of a limited own move ends at this node count once its first
 // iteration is complete; LONG_MAX when unlimited.
 inline long strength_stop_nodes = LONG_MAX;

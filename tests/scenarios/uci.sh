@@ -353,10 +353,15 @@ send "go depth 3"
 expect "bestmove " 20
 ready_without_bestmove
 before_lacks "info string"
+# An analysis is never limited: it goes beyond the lowest level's depth cap.
+send "setoption name UCI_Elo value 1200" "go infinite"
+expect "info depth 6 " 30
+send stop
+expect "bestmove " 20
 send "setoption name UCI_LimitStrength value false" "go depth 3"
 expect "info depth 3 "
 expect "bestmove " 20
-bestmoves_are 4
+bestmoves_are 5
 session_end
 
 session_start "huge clocks and limits are cut, never wrapped: long real searches"
