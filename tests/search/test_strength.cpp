@@ -47,23 +47,25 @@ const char* const POSITIONS[] = {
 
 }  // namespace
 
-// Every level plays a legal move and stops within its budget (the check at
-// each node may overrun by the quiescence search below the last one), unless
-// the first iteration, which always completes, needed more.
+// Every level of both profiles plays a legal move and stops within its
+// budget (the check at each node may overrun by the quiescence search below
+// the last one), unless the first iteration, which always completes, needed more.
 TEST_F(StrengthTest, LimitedSearchKeepsToItsBudgetAndPlaysLegalMoves) {
-    for (const char* fen : POSITIONS)
-        for (int elo : {STRENGTH_ELO_MIN, 1500, 2000}) {
-            const std::string move = limited_move(fen, elo, 7);
-            ASSERT_FALSE(move.empty()) << fen << " at " << elo;
-            set_position(fen);
-            EXPECT_GE(find_move_text(move.c_str()), 0) << move << " in " << fen;
-            const StrengthPlan plan = strength_plan(elo);
-            EXPECT_TRUE(nodes <= plan.nodes + 4000 || root_depth <= FIRST_ITERATION + 1)
-                << nodes << " nodes, depth " << root_depth << " in " << fen << " at " << elo;
-            EXPECT_LE(root_depth, plan.depth) << fen << " at " << elo;
-            EXPECT_EQ(strength_stop_nodes, LONG_MAX);
-            EXPECT_EQ(multipv_lines, 1);
-        }
+    for (int profile : {PROFILE_CLASSIC, PROFILE_MODERN})
+        for (const char* fen : POSITIONS)
+            for (int elo : {STRENGTH_ELO_MIN, 1500, 2000}) {
+                search_profile = profile;
+                const std::string move = limited_move(fen, elo, 7);
+                ASSERT_FALSE(move.empty()) << fen << " at " << elo;
+                set_position(fen);
+                EXPECT_GE(find_move_text(move.c_str()), 0) << move << " in " << fen;
+                const StrengthPlan plan = strength_plan(elo);
+                EXPECT_TRUE(nodes <= plan.nodes + 4000 || root_depth <= FIRST_ITERATION + 1)
+                    << nodes << " nodes, depth " << root_depth << " in " << fen << " at " << elo;
+                EXPECT_LE(root_depth, plan.depth) << fen << " at " << elo;
+                EXPECT_EQ(strength_stop_nodes, LONG_MAX);
+                EXPECT_EQ(multipv_lines, 1);
+            }
 }
 
 // The same seed gives the same games; other seeds give other moves at the lowest level.
