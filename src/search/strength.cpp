@@ -43,7 +43,7 @@ StrengthPlan strength_plan(int elo) {
     // pivot, where the pick takes its share of the weakening; the cap keeps
     // the weakest levels from seeing deep in simple positions.
     const double above = std::max(0, elo - BUDGET_PIVOT) / 100.0, below = std::max(0, BUDGET_PIVOT - elo) / 100.0;
-    p.nodes = long(BUDGET_AT_PIVOT * std::pow(2.2, above) / std::pow(1.45, below));
+    p.nodes = long(BUDGET_AT_PIVOT * std::pow(3.0, above) / std::pow(1.45, below));
     p.depth = 4 + (elo - STRENGTH_ELO_MIN) / 100;
     if (elo < PICK_ELO_LIMIT) {
         p.lines = 3;
