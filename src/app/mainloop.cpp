@@ -1,6 +1,7 @@
 // Start-up, the main loop over the engine states, the completion of the
 // engine's own moves and shutdown.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "knowledge/syzygy.h"
 #include "search/bench.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "app/app.h"
@@ -126,7 +128,9 @@ void main_loop() {
             continue;
         }
         // 4. A search, then what follows it
+        const bool limited = strength_begin();
         think();
+        if (limited) strength_end();
         // UCI answers every search with its bestmove and plays nothing.
         if (protocol == PROTOCOL_UCI) {
             uci_search_ended();
@@ -183,6 +187,10 @@ void engine_startup(int argc, char** argv, bool read_input) {
     hash_alloc_all();
     // The search profile is fixed for the whole run.
     search_profile = engine_settings.search_profile;
+    set_strength(engine_settings.elo);
+    if (strength_elo > 0) strength_uci_elo = strength_elo;
+    // A person meets other mistakes in every game.
+    strength_seed ^= std::uint64_t(std::chrono::system_clock::now().time_since_epoch().count());
     print_message(OUT_USER, 1, 0, "Search profile: %s\n", profile_name(search_profile));
     // 11. Board tables, and the evaluation masks built from them
     init_geometry();

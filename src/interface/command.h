@@ -29,6 +29,7 @@ enum CommandCode : std::int16_t {
     CMD_TESTPOS = 7,
     CMD_SAVE = 8,
     CMD_LEARN = 9,
+    CMD_ELO = 10,
     CMD_PARSE_ERROR = 0x99,  // a line that failed to parse
     CMD_FRITZ = 0x1001,
     CMD_PONDER = 0x1002,

@@ -236,6 +236,14 @@ static int parse_raw_command(LineParse& lp) {
     case TOK_REJECTED:
         r->code = lp.token == TOK_ACCEPTED ? CMD_ACCEPTED : CMD_REJECTED;
         return expect_table(lp, FEATURES, r->num);
+    case TOK_ELO: {
+        // "elo <rating>", "elo 0" or "elo off" (full strength).
+        r->code = CMD_ELO;
+        const int kind = expect(lp, {TOK_NUMBER, TOK_OFF});
+        if (!kind) return 0;
+        r->num = kind == 1 ? lp.value.number : 0;
+        return 1;
+    }
     case TOK_VARIANT:
         r->code = CMD_VARIANT;
         return expect_table(lp, VARIANTS, r->num);

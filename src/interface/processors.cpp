@@ -15,6 +15,7 @@
 #include "interface/protocol.h"
 #include "knowledge/knowledge.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "shell/engine.h"
@@ -59,6 +60,7 @@ constexpr IdleCommand idle_commands[] = {
     {CMD_LEARN, "learn", CON, 0},        {CMD_SAVE, "save", CON, 0},
     {CMD_DISPLAY, "d", CON, 0},          {CMD_HASH, "hash", CON, 0},
     {CMD_SHASH, "shash", CON, 0},        {CMD_HELP, "help", CON, 0},
+    {CMD_ELO, "elo", CON, 0},
 };
 
 constexpr const char* help_lines[] = {
@@ -68,6 +70,7 @@ constexpr const char* help_lines[] = {
     "bye - Exit the program \n",
     "d - Display the current board\n",
     "easy - Disable pondering\n",
+    "elo <rating> - Play at that rating (1200-2600); elo off plays at full strength\n",
     "force - Entering 2-player mode. Computer stops playing\n",
     "fritz - Switch to xboard mode with Chessbase extensions\n",
     "go - Computer plays for the side to move\n",
@@ -356,6 +359,13 @@ int idle_processor(Command* cmd, unsigned dialect) {
             break;
         case CMD_HELP:
             print_help();
+            break;
+        case CMD_ELO:
+            set_strength(cmd->num);
+            if (strength_elo > 0)
+                print_message(OUT_USER, 1, 0, "Playing at %d Elo\n", strength_elo);
+            else
+                print_message(OUT_USER, 1, 0, "Playing at full strength\n");
             break;
         default:
             break;

@@ -30,6 +30,7 @@ enum Token {
     TOK_TESTPOS, TOK_TIMEKW, TOK_TWOKINGS, TOK_UCI, TOK_UNDO, TOK_UNKNOWN, TOK_USERMOVE,
     TOK_VARIANT, TOK_VARIANTS, TOK_WHITE, TOK_WILDCASTLE, TOK_XBOARD, TOK_MOVENOW,
     TOK_EDITCHANGE, TOK_DISPLAY, TOK_EDITCLEAR, TOK_DOT, TOK_WON, TOK_LOST, TOK_REMIS,
+    TOK_ELO,
     TOK_COUNT,
     TOK_COMMENT_EOF = 1000  // scanner only: end of input inside a comment
 };
@@ -50,7 +51,7 @@ constexpr const char* TOKEN_NAMES[TOK_COUNT] = {
     "CMDSHASH", "CMDSIGINT", "CMDSIGTERM", "CMDST", "CMDSUICIDE", "CMDTEST", "CMDTESTPOS",
     "CMDTIME", "CMDTWOKINGS", "CMDUCI", "CMDUNDO", "CMDUNKNOWN", "CMDUSERMOVE", "CMDVARIANT",
     "CMDVARIANTS", "CMDWHITE", "CMDWILDCASTLE", "CMDXBOARD", "CMDMOVENOW", "CMDEDITCHANGE",
-    "CMDDISPLAY", "CMDEDITCLEAR", "CMDDOT", "CMDWON", "CMDLOST", "CMDREMIS",
+    "CMDDISPLAY", "CMDEDITCLEAR", "CMDDOT", "CMDWON", "CMDLOST", "CMDREMIS", "CMDELO",
 };
 
 struct Keyword {
@@ -66,7 +67,7 @@ constexpr Keyword KEYWORDS[] = {
     {"bughouse", TOK_BUGHOUSE}, {"bye", TOK_QUIT}, {"castle", TOK_CASTLE},
     {"colors", TOK_COLORS}, {"computer", TOK_COMPUTER}, {"crazyhouse", TOK_CRAZYHOUSE},
     {"depth", TOK_DEPTH}, {"done", TOK_DONE}, {"draw", TOK_DRAW}, {"easy", TOK_EASY},
-    {"edit", TOK_EDIT}, {"ep", TOK_EP}, {"exit", TOK_EXIT}, {"fischerandom", TOK_FISCHERANDOM},
+    {"edit", TOK_EDIT}, {"elo", TOK_ELO}, {"ep", TOK_EP}, {"exit", TOK_EXIT}, {"fischerandom", TOK_FISCHERANDOM},
     {"force", TOK_FORCE}, {"fritz", TOK_FRITZ}, {"giveaway", TOK_GIVEAWAY}, {"go", TOK_GO},
     {"hard", TOK_HARD}, {"hash", TOK_HASH}, {"help", TOK_HELP}, {"hint", TOK_HINT},
     {"ics", TOK_ICS}, {"kriegspiel", TOK_KRIEGSPIEL}, {"learn", TOK_LEARN},

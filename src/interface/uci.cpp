@@ -17,6 +17,7 @@
 #include "interface/processors.h"
 #include "interface/protocol.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "shell/engine.h"
@@ -290,6 +291,7 @@ void start_go(const std::string& text) {
     may_ponder = 0;
     ponder_enabled = 0;
     book_enabled = uci_own_book && !infinite && search_moves.empty();
+    strength_analysis = infinite && !ponder;
     node_limit = ponder ? 0 : go_state.nodes;
     start_time = clock_ms();
     ply = 0;

@@ -13,6 +13,7 @@
 #include "search/multipv.h"
 #include "eval/nnue.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/tt.h"
 #include "shell/output.h"
 #include "shell/settings.h"
@@ -85,6 +86,14 @@ const UciOption options[] = {
     {"Clear Hash", BUTTON, 0, 0, [] { return 0; }, [](int) { hash_clear(); }},
     // The best N root moves, each with its own line.
     {"MultiPV", SPIN, 1, MULTIPV_MAX, [] { return multipv_lines; }, [](int n) { multipv_lines = n; }},
+    // A rating to play at, weaker by a smaller search and a pick among the best moves.
+    {"UCI_LimitStrength", CHECK, 0, 1, [] { return int(strength_elo > 0); },
+     [](int on) { set_strength(on ? strength_uci_elo : 0); }},
+    {"UCI_Elo", SPIN, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX, [] { return strength_elo > 0 ? strength_elo : strength_uci_elo; },
+     [](int elo) {
+         strength_uci_elo = elo;
+         if (strength_elo > 0) set_strength(elo);
+     }},
     {"UCI_ShowWDL", CHECK, 0, 1, [] { return uci_show_wdl; }, [](int on) { uci_show_wdl = on; }},
     {"Move Overhead", SPIN, 0, 5000, [] { return uci_move_overhead; }, [](int ms) { uci_move_overhead = ms; }},
     // The classic search or the one with reductions and frontier pruning.

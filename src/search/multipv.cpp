@@ -115,3 +115,8 @@ void multipv_abandoned(bool show) {
     show_as_result(lines[0]);
     if (show) print_lines(root_depth);
 }
+
+void multipv_forget() { last_count = 0; }
+int multipv_last_count() { return last_count; }
+int multipv_last_score(int k) { return last_lines[k].score; }
+void multipv_take_last(int k) { show_as_result(last_lines[k]); }

@@ -36,3 +36,10 @@ void print_lines(int d);
 // After an abandoned search: when the passes had gone beyond the first, the
 // lines they finished become the result (and are shown with `show`).
 void multipv_abandoned(bool show);
+// The lines of the last complete iteration, for a pick among them: their
+// number (0 after multipv_forget until an iteration of several lines ends),
+// the score of line k (best first) and line k made the search result.
+void multipv_forget();
+int multipv_last_count();
+int multipv_last_score(int k);
+void multipv_take_last(int k);

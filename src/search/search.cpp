@@ -7,6 +7,7 @@
 #include "knowledge/syzygy.h"
 #include "search/probe.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/syzygy_search.h"
 #include "shell/settings.h"
 
@@ -94,7 +95,7 @@ int search(int alpha, int beta, int depth) {
     // 1. Count the node, check the clock
     prefetch_here();
     refutation_move = NOMOVE;
-    if (++nodes % 16384 == 0) check_time();
+    if (++nodes % 16384 == 0 || nodes >= strength_stop_nodes) check_time();
 
     // 2. Commands typed during the search
     while (command_pending.load(std::memory_order_relaxed))

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "shell/engine.h"
@@ -152,6 +153,8 @@ void grant_first_iteration() {
 // extension may grant the first root move of the iteration more time.
 void check_time() {
     if (node_limit > 0 && nodes >= node_limit) abandon_search();
+    // A limited strength's budget, once there is a move to play.
+    if (nodes >= strength_stop_nodes && first_iteration_done) abandon_search();
     long t = clock_ms();
     if (t < max_stop_time) return;
     // An own move keeps searching until its first iteration is complete

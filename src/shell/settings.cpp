@@ -199,6 +199,9 @@ static void apply_line(const char* line, int& learn_files_used) {
         else if (contains("on")) s.use_nnue = 1;
     } else if (starts("evalfile")) {
         read_word(line, "evalfile", s.evalfile);
+    } else if (starts("elo")) {
+        // A rating to play at; "off" or 0 is full strength.
+        if (contains("off") || !read_int(line, "elo", s.elo) || s.elo < 0) s.elo = 0;
     } else if (starts("search")) {
         // "search modern" or "search classic"; any other value changes nothing.
         if (contains("modern")) s.search_profile = 1;

@@ -40,6 +40,7 @@ struct EngineSettings {
     int search_profile = 0;  // 0 classic, 1 modern
     int use_nnue = 1;        // modern profile: the network (1) or the hand-written evaluation (0)
     char evalfile[256] = "";  // network file read instead of the built-in one
+    int elo = 0;             // rating to play at, 0 full strength
 };
 
 inline EngineSettings engine_settings{};

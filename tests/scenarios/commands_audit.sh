@@ -39,6 +39,7 @@ black - Set black to move in the current position
 bye - Exit the program 
 d - Display the current board
 easy - Disable pondering
+elo <rating> - Play at that rating (1200-2600); elo off plays at full strength
 force - Entering 2-player mode. Computer stops playing
 fritz - Switch to xboard mode with Chessbase extensions
 go - Computer plays for the side to move

@@ -17,6 +17,11 @@ check "help names the unit of the table sizes" $'help\nquit\n' \
     "want:hash <size> - Sets the size of the transposition hashtable in kbytes"$'\n' \
     "want:shash <size> - Sets the size of the evaluation hashtable in kbytes"$'\n' "not:in Mb"
 
+check "elo: a rating to play at, clamped; off or 0 is full strength" \
+    $'elo 1500\nelo off\nelo 900\nelo 0\nelo\nhelp\nquit\n' \
+    "want:Playing at 1500 Elo" "want:Playing at full strength" "want:Playing at 1200 Elo" \
+    "want:Error {Error on input}: parse error" "want:elo <rating> - Play at that rating"
+
 check "board display" $'d\nquit\n' \
     "want:8  r n b q k b n r" "want:1  R N B Q K B N R" \
     "want:   a b c d e f g h    White to move" \

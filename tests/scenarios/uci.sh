@@ -32,6 +32,8 @@ expect "option name OwnBook type check default true"
 expect "option name UCI_Chess960 type check default false"
 expect "option name Clear Hash type button"
 expect "option name MultiPV type spin default 1 min 1 max 64"
+expect "option name UCI_LimitStrength type check default false"
+expect "option name UCI_Elo type spin default 1500 min 1200 max 2600"
 expect "option name UCI_ShowWDL type check default false"
 expect "option name Move Overhead type spin default 30 min 0 max 5000"
 expect "option name Search Profile type combo default classic var classic var modern"
@@ -339,6 +341,27 @@ expect "info depth 2 "
 expect "bestmove d2d5" 20
 ready_without_bestmove
 bestmoves_are 4
+session_end
+
+session_start "UCI_LimitStrength: a limited engine answers at once on a short clock and still takes a queen"
+send uci "setoption name UCI_LimitStrength value true" "setoption name UCI_Elo value 1200" \
+    "position fen 4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1" "go wtime 50 btime 50"
+expect "bestmove d2d5" 20
+send "setoption name UCI_Elo value 9999" "position startpos moves e2e4" "go wtime 300 btime 300 winc 10 binc 10"
+expect "bestmove " 20
+send "go depth 3"
+expect "bestmove " 20
+ready_without_bestmove
+before_lacks "info string"
+# An analysis is never limited: it goes beyond the lowest level's depth cap.
+send "setoption name UCI_Elo value 1200" "go infinite"
+expect "info depth 6 " 30
+send stop
+expect "bestmove " 20
+send "setoption name UCI_LimitStrength value false" "go depth 3"
+expect "info depth 3 "
+expect "bestmove " 20
+bestmoves_are 5
 session_end
 
 session_start "huge clocks and limits are cut, never wrapped: long real searches"

@@ -139,6 +139,11 @@ TEST(Setup, KeysClampsAndPrefixRules) {
         {"Syzygy50MoveRule off\r\n", [&] { return s.syzygy_50_move_rule; }, 0},
         {"Syzygy50MoveRule false\nSyzygy50MoveRule true\n", [&] { return s.syzygy_50_move_rule; }, 1},
         {"Syzygy50MoveRule maybe\n", [&] { return s.syzygy_50_move_rule; }, 1},
+        {"elo 1800\n", [&] { return s.elo; }, 1800},
+        {"elo 1800\nelo off\n", [&] { return s.elo; }, 0},
+        {"elo 1800\nelo 0\n", [&] { return s.elo; }, 0},
+        {"elo -5\n", [&] { return s.elo; }, 0},
+        {"# elo 1800\n", [&] { return s.elo; }, 0},
     };
     for (const SetupCase& c : cases) {
         read_text(c.text);

@@ -13,8 +13,9 @@
 #
 # Engines: modern, classic (this build over UCI), modern-hce (modern with the
 # hand-written evaluation instead of the network), modern-xb, classic-xb (the
-# same over xboard), base (the -B build), and the Debian peers phalanx,
-# gnuchess, toga2, glaurung, ethereal, stockfish2200, stockfish2500 (UCI_Elo).
+# same over xboard), modern-elo<N> (modern at UCI_Elo N), base (the -B build),
+# and the Debian peers phalanx, gnuchess, toga2, glaurung, ethereal,
+# stockfish<N> (Stockfish at UCI_Elo N, e.g. stockfish2200).
 # No engine uses its own book: every game starts from the opening set, each
 # opening twice with the colours swapped. Every engine gets one thread and
 # 64 MB of hash.
@@ -54,6 +55,11 @@ engine_words() {
             morvik_folder modern "$OUT/template-$1"
             sed -i 's/^nnue .*/nnue off/' "$OUT/template-$1/morvik.ini"
             printf '%s\n' "name=$1" "cmd=$BUILD/morvik" "dir=$OUT/template-$1" proto=uci option.OwnBook=false ;;
+        modern-elo*)
+            # The modern profile held to a rating by UCI_LimitStrength.
+            morvik_folder modern "$OUT/template-modern"
+            printf '%s\n' "name=$1" "cmd=$BUILD/morvik" "dir=$OUT/template-modern" proto=uci option.OwnBook=false \
+                option.UCI_LimitStrength=true "option.UCI_Elo=${1#modern-elo}" ;;
         modern-xb|classic-xb)
             morvik_folder "${1%-xb}" "$OUT/template-$1"
             printf '%s\n' "name=$1" "cmd=$BUILD/morvik" "dir=$OUT/template-$1" proto=xboard ;;
@@ -66,7 +72,7 @@ engine_words() {
         toga2) printf '%s\n' name=toga2 cmd=/usr/games/toga2 proto=uci option.OwnBook=false option.Hash=64 ;;
         glaurung) printf '%s\n' name=glaurung cmd=/usr/games/glaurung proto=uci option.OwnBook=false option.Hash=64 option.Threads=1 ;;
         ethereal) printf '%s\n' name=ethereal cmd=/usr/games/ethereal-chess proto=uci option.Hash=64 option.Threads=1 ;;
-        stockfish2200|stockfish2500)
+        stockfish[0-9]*)
             printf '%s\n' "name=$1" cmd=/usr/games/stockfish proto=uci option.Hash=64 option.Threads=1 \
                 option.UCI_LimitStrength=true "option.UCI_Elo=${1#stockfish}" ;;
         *) echo "unknown engine $1" >&2; exit 2 ;;
