@@ -107,6 +107,23 @@ int null_move_hopeful(int eval, int beta) {
     return search_profile != PROFILE_MODERN || eval == -MATE || eval >= beta;
 }
 
+// Null move: the modern profile reduces by NULL_BASE_PLIES, a ply more per
+// NULL_DEPTH_DIVISOR plies of depth and a ply more per NULL_EVAL_STEP
+// centipawns by which the static score beats beta, up to NULL_EVAL_PLIES.
+constexpr int NULL_BASE_PLIES = 3, NULL_DEPTH_DIVISOR = 6, NULL_EVAL_STEP = 200, NULL_EVAL_PLIES = 2;
+
+int null_move_reduction(int depth, int eval, int beta) {
+    int r;
+    if (search_profile == PROFILE_MODERN) {
+        r = (NULL_BASE_PLIES + (depth >> 8) / NULL_DEPTH_DIVISOR) * 256;
+        if (eval != -MATE) r += std::min((eval - beta) / NULL_EVAL_STEP, NULL_EVAL_PLIES) * 256;
+    } else {
+        r = depth - 256 <= 2048 ? 512 : 768;
+    }
+    if (piece_count - pawn_count < 5) r -= 256;
+    return r;
+}
+
 // Whether the opponent's last move brought its man to bear on the king of the
 // side to move. There the static score, a piece up after a sacrifice, says
 // least about the threats that follow.

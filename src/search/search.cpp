@@ -204,8 +204,7 @@ int search(int alpha, int beta, int depth) {
     // 9. Null move
     if (!excluded && null_move_allowed(was_in_check, threat, null_allowed, beta) &&
         null_move_hopeful(static_eval, beta)) {
-        int r = depth - 256 <= 2048 ? 512 : 768;
-        if (piece_count - pawn_count < 5) r -= 256;
+        const int r = null_move_reduction(depth, static_eval, beta);
         const u32 saved_hash_move = hash_move;
         make_null_move();
         set_child_window(my_lo, my_hi);

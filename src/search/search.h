@@ -162,6 +162,8 @@ int frontier_eval(int alpha, int beta, int was_in_check, int threat);
 int stand_pat_score(int beta);
 // Whether the null move is worth trying: the static score reaches beta.
 int null_move_hopeful(int eval, int beta);
+// Plies (in 1/256) the null move's search is shallower than the node's children.
+int null_move_reduction(int depth, int eval, int beta);
 // Reverse futility: the score a frontier node returns at once because its
 // static score beats beta by a margin per remaining ply, or -MATE.
 int reverse_futility(int eval, int beta, int depth);
