@@ -14,7 +14,7 @@ namespace {
 // changes it; update it together with such a change.
 constexpr long BENCH0_NODES = 547939;
 // The same with the modern search profile.
-constexpr long BENCH0_MODERN_NODES = 133107;
+constexpr long BENCH0_MODERN_NODES = 123917;
 
 // Runs "bench 0" and returns its node total.
 long bench0() {

@@ -94,10 +94,11 @@ TEST_F(SearchTest, FindsShortMates) {
 }
 
 // Mates behind a quiet move that the modern profile reduces twice over and
-// prunes at the frontier: found with the same distance, but only six plies
-// beyond the nominal depth.
+// prunes at the frontier, or that its deeper null move hides for a while:
+// found with the same distance, but only six plies beyond the nominal depth.
 const std::set<std::string> DEEPER_IN_MODERN = {
     "5n2/KR2p3/2pp4/k2p4/P7/pPpN2Bb/5pp1/5rq1 w - -",  // mate in three behind Be5
+    "2brrb2/8/p7/7Q/1p1kpPp1/1P1pN1K1/3P4/8 w - -",    // mate in two behind a quiet queen move
 };
 
 // The modern profile finds the same mates with the same distances, some of
