@@ -16,11 +16,10 @@ constexpr u64 EPOCH_SALT = 0xD6E8FEB86659FD93ULL;
 
 void eval_cache_clear() { eval_cache_epoch++; }
 
-// The network's score (modern profile), clamped as the full evaluation's;
-// kept out of line so that the hand-written path stays as it was.
-[[gnu::noinline]] static int network_score(int flags, EvalCacheEntry& e, u64 key) {
-    nnue_pin_sets();
-    const int s = side * nnue_evaluate();
+// White's score s as the side to move's, clamped for a side that cannot win
+// (its best is the draw-ish 1 or -1), 0 moved to 2 and the rest one away
+// from the drawn scores; entered into the cache.
+static inline int clamped_score(int s, int flags, EvalCacheEntry& e, u64 key) {
     int r;
     if (!(flags & 1) && s > 0)
         r = side;
@@ -32,6 +31,14 @@ void eval_cache_clear() { eval_cache_epoch++; }
         r = side * s > 0 ? side * s + 1 : side * s - 1;
     e = {key, pinned_pieces, pinning_pieces, discovered_check_candidates, r};
     return r;
+}
+
+// The network's score (modern profile), clamped as the full evaluation's;
+// kept out of line so that the hand-written path stays as it was.
+[[gnu::noinline]] static int network_score(int flags, EvalCacheEntry& e, u64 key) {
+    nnue_pin_sets();
+    const int s = side * nnue_evaluate();
+    return clamped_score(s, flags, e, key);
 }
 
 // The evaluation; with `lazy`, a position out of the cache that every side
@@ -81,17 +88,7 @@ static int evaluate_with(bool lazy, int bound, int margin) {
     }
     // 7. Full evaluation, clamped for a side that cannot win
     const int s = full_evaluation(base);
-    int r;
-    if (!(flags & 1) && s > 0)
-        r = side;
-    else if (!(flags & 2) && s < 0)
-        r = xside;
-    else if (s == 0)
-        r = 2;
-    else
-        r = side * s > 0 ? side * s + 1 : side * s - 1;
-    e = {key, pinned_pieces, pinning_pieces, discovered_check_candidates, r};
-    return r;
+    return clamped_score(s, flags, e, key);
 }
 
 int evaluate() { return evaluate_with(false, 0, 0); }
