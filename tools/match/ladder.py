@@ -42,7 +42,9 @@ def figures(pair_scores, singles):
     mu = sum(xs) / n
     var = sum((x - mu) ** 2 for x in xs) / n
     se = math.sqrt(var / n) if n > 1 else 0.5
-    return elo(mu), elo(mu - 1.96 * se), elo(mu + 1.96 * se)
+    # A bound beyond a 0.5 % or 99.5 % score says only "far": shown as about +-920.
+    bound = lambda x: elo(min(max(x, 0.005), 0.995))
+    return bound(mu), bound(mu - 1.96 * se), bound(mu + 1.96 * se)
 
 
 def main():
