@@ -33,14 +33,14 @@ namespace {
 
 void usage(std::FILE* to) {
     std::fprintf(to,
-        "usage: morvik-match -engine SPEC -engine SPEC [options]\n"
+        "usage: morvik-match -engine WORDS -engine WORDS [options]\n"
         "       morvik-match -random-starts COUNT MIN-PLIES MAX-PLIES SEED\n"
-        "engine SPEC (words after -engine, up to the next option):\n"
+        "engine WORDS (words after -engine, up to the next option):\n"
         "  name=NAME cmd=COMMAND proto=uci|xboard dir=TEMPLATE-FOLDER ponder\n"
         "  variants=LIST        variants it plays beyond its announced list (xboard: 3check,...)\n"
         "  option.NAME=VALUE    UCI setoption / xboard \"option NAME=VALUE\" (repeatable)\n"
         "  init=COMMAND         a raw command after the handshake (repeatable)\n"
-        "  -each SPEC adds words to both engines.\n"
+        "  -each WORDS adds words to both engines.\n"
         "options:\n"
         "  -tc TC               40/20 (moves/seconds, repeating), 8+0.08, nodes=N, depth=D (default 8+0.08)\n"
         "  -margin MS           grace beyond the clock before a time forfeit (default 100)\n"
@@ -65,7 +65,7 @@ std::string today() {
     return text;
 }
 
-bool apply_engine_word(EngineSpec& e, const std::string& w) {
+bool apply_engine_word(EngineSetup& e, const std::string& w) {
     auto value = [&](const char* key) { return w.substr(std::strlen(key)); };
     if (w.rfind("name=", 0) == 0) e.name = value("name=");
     else if (w.rfind("cmd=", 0) == 0) e.command = value("cmd=");
@@ -113,7 +113,7 @@ struct Tally {
 };
 
 struct Config {
-    EngineSpec engines[2];
+    EngineSetup engines[2];
     GameSettings settings;
     long games = 100;
     int concurrency = 0;
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "two engines at most\n");
                 return 2;
             }
-            EngineSpec probe;
+            EngineSetup probe;
             while (more()) {
                 std::string w = a[++i];
                 if (!apply_engine_word(probe, w)) {
@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
         usage(stderr);
         return 2;
     }
-    for (EngineSpec& e : c.engines) {
+    for (EngineSetup& e : c.engines) {
         for (const std::string& w : each) apply_engine_word(e, w);
         if (e.command.empty()) {
             std::fprintf(stderr, "an engine without cmd=\n");

@@ -122,16 +122,16 @@ std::string MatchControl::pgn_text() const {
     return out.str();
 }
 
-Player::Player(EngineSpec spec, std::string folder, std::FILE* log)
-    : spec_(std::move(spec)), folder_(std::move(folder)) {
+Player::Player(EngineSetup setup, std::string folder, std::FILE* log)
+    : setup_(std::move(setup)), folder_(std::move(folder)) {
     process_.set_log(log, folder_.substr(folder_.find_last_of('/') + 1));
 }
 
 bool Player::supports(Variant v) const {
     if (v == Variant::Normal) return true;
-    if (spec_.protocol == Protocol::Uci) return v == Variant::Fischer && uci_chess960_option_;
+    if (setup_.protocol == Protocol::Uci) return v == Variant::Fischer && uci_chess960_option_;
     const char* name = v == Variant::Fischer ? "fischerandom" : "3check";
-    std::string list = "," + variants_ + "," + spec_.variants + ",";
+    std::string list = "," + variants_ + "," + setup_.variants + ",";
     return list.find("," + std::string(name) + ",") != std::string::npos;
 }
 
@@ -168,7 +168,7 @@ void Player::read_features(const std::string& line) {
 bool Player::handshake(std::string& error) {
     std::string line;
     SteadyClock::time_point when;
-    if (spec_.protocol == Protocol::Uci) {
+    if (setup_.protocol == Protocol::Uci) {
         process_.send("uci");
         auto deadline = after_ms(10000);
         for (;;) {
@@ -180,9 +180,9 @@ bool Player::handshake(std::string& error) {
             if (line == "uciok") break;
             if (starts_with(line, "option name UCI_Chess960 ")) uci_chess960_option_ = true;
         }
-        for (auto& [key, value] : spec_.options) process_.send("setoption name " + key + " value " + value);
-        if (spec_.ponder) process_.send("setoption name Ponder value true");
-        for (const std::string& c : spec_.init) process_.send(c);
+        for (auto& [key, value] : setup_.options) process_.send("setoption name " + key + " value " + value);
+        if (setup_.ponder) process_.send("setoption name Ponder value true");
+        for (const std::string& c : setup_.init) process_.send(c);
         return sync(10000) || (error = "no readyok within 10 s", false);
     }
     ping_ = usermove_ = san_ = nps_ = false;
@@ -224,8 +224,8 @@ bool Player::handshake(std::string& error) {
         }
         if (starts_with(line, "pong 0")) break;
     }
-    for (auto& [key, value] : spec_.options) process_.send("option " + key + "=" + value);
-    for (const std::string& c : spec_.init) process_.send(c);
+    for (auto& [key, value] : setup_.options) process_.send("option " + key + "=" + value);
+    for (const std::string& c : setup_.init) process_.send(c);
     return sync(10000) || (error = "no pong within 10 s", false);
 }
 
@@ -233,7 +233,7 @@ bool Player::handshake(std::string& error) {
 bool Player::sync(int timeout_ms) {
     std::string line, want;
     SteadyClock::time_point when;
-    if (spec_.protocol == Protocol::Uci) {
+    if (setup_.protocol == Protocol::Uci) {
         process_.send("isready");
         want = "readyok";
     } else {
@@ -268,12 +268,12 @@ bool Player::new_game(const RefGame& opening, const MatchControl& tc, std::strin
         pondering_.clear();
         std::error_code ec;
         fs::create_directories(folder_, ec);
-        if (!spec_.dir.empty())
-            for (const auto& entry : fs::directory_iterator(spec_.dir, ec))
+        if (!setup_.dir.empty())
+            for (const auto& entry : fs::directory_iterator(setup_.dir, ec))
                 if (entry.is_regular_file())
                     fs::copy_file(entry.path(), fs::path(folder_) / entry.path().filename(),
                                   fs::copy_options::overwrite_existing, ec);
-        if (!process_.start(spec_.command, folder_, error)) return false;
+        if (!process_.start(setup_.command, folder_, error)) return false;
         if (!handshake(error)) {
             process_.stop();
             return false;
@@ -285,7 +285,7 @@ bool Player::new_game(const RefGame& opening, const MatchControl& tc, std::strin
         error = "does not play this variant";
         return false;
     }
-    if (spec_.protocol == Protocol::Uci) {
+    if (setup_.protocol == Protocol::Uci) {
         if (uci_chess960_option_)
             process_.send(std::string("setoption name UCI_Chess960 value ") +
                           (opening.variant == Variant::Fischer ? "true" : "false"));
@@ -316,7 +316,7 @@ bool Player::new_game(const RefGame& opening, const MatchControl& tc, std::strin
         process_.send("st 1");
     }
     process_.send("post");
-    process_.send(spec_.ponder ? "hard" : "easy");
+    process_.send(setup_.ponder ? "hard" : "easy");
     if (!is_start_fen(opening.fen) || opening.variant == Variant::Fischer) {
         if (!setboard_) {
             error = "cannot set up a position (no setboard)";
@@ -373,7 +373,7 @@ std::string Player::uci_clock(const MoveRequest& q) const {
 }
 
 void Player::start_ponder(const RefGame& game, const std::string& expected, const MoveRequest& clocks) {
-    if (spec_.protocol != Protocol::Uci || !spec_.ponder || expected.empty() || thinking_) return;
+    if (setup_.protocol != Protocol::Uci || !setup_.ponder || expected.empty() || thinking_) return;
     RefGame after = game;
     if (!referee_play(after, expected)) return;
     const PlayedMove& m = after.moves.back();
@@ -389,7 +389,7 @@ MoveReply Player::think(const MoveRequest& q) {
     const RefGame& game = *q.game;
     const double allowed = q.tc->timed() ? q.own.left_ms + q.margin_ms : q.stall_ms;
     SteadyClock::time_point start;
-    if (spec_.protocol == Protocol::Uci) {
+    if (setup_.protocol == Protocol::Uci) {
         const bool frc = game.variant == Variant::Fischer;
         const std::string last = game.moves.empty() ? "" : (frc ? game.moves.back().uci960 : game.moves.back().uci);
         if (!pondering_.empty() && thinking_ && last == pondering_) {
@@ -474,7 +474,7 @@ MoveReply Player::think(const MoveRequest& q) {
             r.kind = MoveReply::Kind::Timeout;
             return r;
         }
-        if (spec_.protocol == Protocol::Uci) {
+        if (setup_.protocol == Protocol::Uci) {
             if (starts_with(line, "info ")) {
                 read_uci_info(line, r);
             } else if (starts_with(line, "bestmove")) {
@@ -523,7 +523,7 @@ void Player::game_over(const std::string& result, const std::string& reason) {
         ready_ = false;
         return;
     }
-    if (spec_.protocol == Protocol::Uci) {
+    if (setup_.protocol == Protocol::Uci) {
         if (thinking_) {
             process_.send("stop");
             if (!drain_bestmove(1000)) ready_ = false;

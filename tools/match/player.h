@@ -12,7 +12,7 @@
 
 enum class Protocol { Uci, Xboard };
 
-struct EngineSpec {
+struct EngineSetup {
     std::string name;
     std::string command;
     Protocol protocol = Protocol::Uci;
@@ -65,8 +65,8 @@ struct MoveReply {
 
 class Player {
 public:
-    Player(EngineSpec spec, std::string folder, std::FILE* log);
-    const std::string& name() const { return spec_.name; }
+    Player(EngineSetup setup, std::string folder, std::FILE* log);
+    const std::string& name() const { return setup_.name; }
     // Starts the engine when it is not running and prepares a new game from
     // the opening (its moves already made). False with `error` set.
     bool new_game(const RefGame& opening, const MatchControl& tc, std::string& error);
@@ -81,7 +81,7 @@ public:
     bool supports(Variant v) const;
 
 private:
-    EngineSpec spec_;
+    EngineSetup setup_;
     std::string folder_;
     Process process_;
     bool ready_ = false;          // handshake done

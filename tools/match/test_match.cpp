@@ -217,8 +217,8 @@ struct ProcessCase {
     const char* tc = "10+0";  // the forfeits on a short clock
 };
 
-EngineSpec fake(Protocol p, const std::string& script, const std::string& name) {
-    EngineSpec e;
+EngineSetup fake(Protocol p, const std::string& script, const std::string& name) {
+    EngineSetup e;
     e.name = name;
     e.protocol = p;
     e.command = std::string(MORVIK_FAKE_ENGINE) + (p == Protocol::Uci ? " uci '" : " xboard '") + script + "'";
