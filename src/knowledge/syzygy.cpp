@@ -6,14 +6,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <tbprobe.h>
 
+#include "knowledge/syzygy_checksum.h"
 #include "shell/output.h"
 
 namespace {
@@ -48,24 +53,105 @@ const char* file_problem(const std::filesystem::path& file, bool wdl) {
     return nullptr;
 }
 
-// Checks the table files of one folder; the number of usable ones, or -1
-// when the folder does not exist.
-int check_folder(const std::string& folder, const char* prefix) {
+// Files are checked against their checksums up to this many bytes in all
+// (each folder smallest first); a larger collection's remaining files are trusted.
+constexpr std::uintmax_t VERIFY_BUDGET = std::uintmax_t(16) << 30;
+
+// The private folder that stands in for folders with refused files: links
+// to their good files only, so that the library never opens a bad one.
+std::filesystem::path stand_in;
+int stand_ins = 0;  // its subfolders, one for each folder stood in for
+
+void remove_stand_in() {
+    std::error_code ec;
+    if (!stand_in.empty()) std::filesystem::remove_all(stand_in, ec);
+    stand_in.clear();
+    stand_ins = 0;
+}
+
+// The folder that holds links to good, or an empty path when none can be made.
+const std::filesystem::path& stand_in_folder() {
+    if (stand_in.empty()) {
+        std::error_code ec;
+        std::string pattern = (std::filesystem::temp_directory_path(ec) / "morvik-syzygy-XXXXXX").string();
+        if (!ec && mkdtemp(pattern.data())) {
+            stand_in = pattern;
+            static bool registered = false;
+            if (!registered) registered = std::atexit(remove_stand_in) == 0;
+        }
+    }
+    return stand_in;
+}
+
+struct FolderCheck {
+    int usable = 0, unverified = 0;
+    std::string folder;  // what the library is given, empty for nothing
+};
+
+// Checks the table files of one folder: how many are usable and the folder
+// the library should read them from; usable is -1 when the folder does not
+// exist. budget is what is left of VERIFY_BUDGET.
+FolderCheck check_folder(const std::string& folder, const char* prefix, std::uintmax_t& budget) {
+    FolderCheck result;
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         print_message(OUT_ALWAYS, 1, 0, "%sSyzygy folder %s not found\n", prefix, folder.c_str());
-        return -1;
+        result.usable = -1;
+        return result;
     }
-    int usable = 0;
+    std::vector<std::pair<std::uintmax_t, std::filesystem::path>> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".rtbw" && ext != ".rtbz") continue;
-        if (const char* why = file_problem(entry.path(), ext == ".rtbw"))
-            print_message(OUT_ALWAYS, 1, 0, "%sSyzygy table %s refused: %s\n", prefix, entry.path().c_str(), why);
-        else
-            ++usable;
+        std::error_code size_ec;
+        const std::uintmax_t size = std::filesystem::file_size(entry.path(), size_ec);
+        files.emplace_back(size_ec ? 0 : size, entry.path());
     }
-    return usable;
+    std::sort(files.begin(), files.end());
+    std::vector<std::filesystem::path> good;
+    bool refused = false;
+    for (const auto& [size, file] : files) {
+        const char* why = file_problem(file, file.extension() == ".rtbw");
+        if (!why && size <= budget) {
+            budget -= size;
+            if (!syzygy_checksum_matches(file.c_str())) why = "damaged (checksum mismatch)";
+        } else if (!why) {
+            ++result.unverified;
+        }
+        if (why) {
+            print_message(OUT_ALWAYS, 1, 0, "%sSyzygy table %s refused: %s\n", prefix, file.c_str(), why);
+            refused = true;
+        } else {
+            good.push_back(file);
+        }
+    }
+    result.usable = int(good.size());
+    result.folder = folder;
+    if (!refused || good.empty()) {
+        if (good.empty()) result.folder.clear();
+        return result;
+    }
+    // The good files are linked from a folder of their own, in the place of
+    // this one in the list. Without links the whole folder is left out.
+    std::filesystem::path links = stand_in_folder();
+    if (!links.empty()) {
+        links /= std::to_string(++stand_ins);
+        std::filesystem::create_directory(links, ec);
+        if (ec) links.clear();
+    }
+    if (links.empty()) {
+        print_message(OUT_ALWAYS, 1, 0, "%sSyzygy folder %s left out: its good tables cannot be linked\n", prefix,
+                      folder.c_str());
+        result.usable = 0;
+        result.folder.clear();
+        return result;
+    }
+    for (const auto& file : good) {
+        std::error_code link_ec;
+        std::filesystem::create_symlink(std::filesystem::absolute(file, link_ec), links / file.filename(), link_ec);
+    }
+    result.folder = links.string();
+    return result;
 }
 
 // The library's square of an engine square (a8 = 0 there, a1 = 0 here),
@@ -114,7 +200,9 @@ u32 engine_move(TbMove m) {
 int syzygy_init(const char* paths, const char* prefix) {
     // The library's list separator here is ':'; ';' is read as one too.
     std::string list;
-    int folders = 0, usable = 0;
+    int folders = 0, usable = 0, unverified = 0;
+    std::uintmax_t budget = VERIFY_BUDGET;
+    remove_stand_in();
     std::string given = paths ? paths : "";
     if (given == "<empty>") given.clear();
     std::string folder;
@@ -128,11 +216,13 @@ int syzygy_init(const char* paths, const char* prefix) {
         folder = start == std::string::npos ? "" : folder.substr(start);
         if (!folder.empty()) {
             ++folders;
-            const int n = check_folder(folder, prefix);
-            if (n >= 0) {
-                usable += n;
-                list += (list.empty() ? "" : ":") + folder;
+            const FolderCheck checked = check_folder(folder, prefix, budget);
+            if (checked.usable >= 0) {
+                usable += checked.usable;
+                unverified += checked.unverified;
             }
+            if (!checked.folder.empty())
+                list += (list.empty() ? "" : ":") + checked.folder;
         }
         folder.clear();
     }
@@ -150,6 +240,9 @@ int syzygy_init(const char* paths, const char* prefix) {
     syzygy_max_men = list.empty() ? 0 : int(TB_LARGEST);
     if (syzygy_max_men > 0)
         print_message(OUT_ALWAYS, 1, 0, "%sSyzygy tables: %d files, up to %d men\n", prefix, usable, syzygy_max_men);
+    if (syzygy_max_men > 0 && unverified > 0)
+        print_message(OUT_ALWAYS, 1, 0, "%s%d Syzygy files beyond the first %d GB not checked for damage\n", prefix,
+                      unverified, int(VERIFY_BUDGET >> 30));
     else if (folders > 0)
         print_message(OUT_ALWAYS, 1, 0, "%sNo Syzygy tables in %s\n", prefix, given.c_str());
     return syzygy_max_men;

@@ -1,8 +1,10 @@
 // Syzygy tables in the engine: messages for bad folders and damaged files
 // (and no crash), the result a search reports from a table position, the
 // root moves kept, and probes below the root after a capture.
+#include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 
 #include "search/syzygy_search.h"
 #include "syzygy_fixture.h"
@@ -10,7 +12,7 @@
 namespace {
 
 // Writes a copy of a reference table into dir, changed by damage.
-enum Damage { INTACT, EMPTY_FILE, CUT, GARBAGE };
+enum Damage { INTACT, EMPTY_FILE, CUT, GARBAGE, BODY };
 void copy_table(const std::string& dir, const char* name, Damage damage) {
     std::ifstream in(syzygy_dir() + "/" + name, std::ios::binary);
     std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -19,6 +21,10 @@ void copy_table(const std::string& dir, const char* name, Damage damage) {
     if (damage == CUT) data.resize(data.size() / 2 + 5);
     if (damage == GARBAGE)
         for (char& c : data) c = char(random());
+    // The first 64 bytes and the size intact, bytes 64-399 inverted (damage
+    // of this kind brings the library down in the engine: scenario uci.sh).
+    if (damage == BODY)
+        for (size_t i = 64; i < 400; ++i) data[i] = char(~data[i]);
     std::ofstream(dir + "/" + name, std::ios::binary) << data;
 }
 
@@ -98,6 +104,48 @@ TEST_F(SyzygyTest, DamagedFilesAreRefusedOrSurvived) {
     }
     // The rook ending: its distance file alone, the other one refused.
     EXPECT_EQ(probe_rook_against_knight(), 0);
+}
+
+// A file whose header is sound but whose data is not would bring the
+// library down when it decodes it: its seal gives it away first, and the
+// tables beside it are still read (through links to the good files).
+TEST_F(SyzygyTest, AFileDamagedInsideIsRefusedAndTheOthersStayInUse) {
+    TempDir dir("syzygy-body");
+    // The folders of links in the temporary folder, to see this test's come and go.
+    auto stand_ins = [] {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+            if (entry.path().filename().string().rfind("morvik-syzygy-", 0) == 0) found.insert(entry.path());
+        return found;
+    };
+    const std::set<std::string> before = stand_ins();
+    copy_table(dir.path, "KQvKR.rtbw", INTACT);
+    copy_table(dir.path, "KQvKR.rtbz", BODY);
+    copy_table(dir.path, "KRvKN.rtbw", BODY);
+    copy_table(dir.path, "KRvKN.rtbz", INTACT);
+    copy_table(dir.path, "KQvK.rtbw", INTACT);
+    console_clear();
+    EXPECT_EQ(syzygy_init(dir.path.c_str(), ""), 4);
+    const std::string out = console_text();
+    for (const char* line : {"KQvKR.rtbz refused: damaged (checksum mismatch)\n",
+                             "KRvKN.rtbw refused: damaged (checksum mismatch)\n", "Syzygy tables: 3 files, up to 4 men\n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << " in " << out;
+    ASSERT_EQ(setboard("8/8/8/8/8/2k5/3r4/KQ6 w - - 0 1"), 1);
+    EXPECT_EQ(syzygy_probe_wdl(), SYZYGY_WIN);
+    ply = 0;
+    generate_moves();
+    SyzygyRootMove ranked[MAX_MOVES];
+    syzygy_rank_root(ranked, true, false);  // its distance file refused: any answer, no crash
+    ASSERT_EQ(setboard("8/8/8/3k4/8/8/8/K5Q1 w - - 0 1"), 1);
+    EXPECT_EQ(syzygy_probe_wdl(), SYZYGY_WIN);
+    EXPECT_EQ(probe_rook_against_knight(), 0);
+    set_position("8/8/8/8/8/2k5/3r4/KQ6 w - - 0 1");
+    think_to_depth(6);
+    EXPECT_GT(root_score, SYZYGY_WIN_SCORE - MAXPLY);
+    // The links go with the next registration.
+    EXPECT_EQ(stand_ins().size(), before.size() + 1);
+    EXPECT_EQ(syzygy_init("", ""), 0);
+    EXPECT_EQ(stand_ins(), before);
 }
 
 namespace {

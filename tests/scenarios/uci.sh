@@ -70,6 +70,23 @@ expect $'bestmove '
 before_lacks "score cp 29000 "
 session_end
 
+session_start "Syzygy: a file damaged inside is refused by its checksum, the others probed, no crash"
+mkdir -p "$WORK/damaged-tables"
+cp "$SHARED"/syzygy/KQvKR.rtb? "$SHARED"/syzygy/KQvK.rtb? "$WORK/damaged-tables/"
+chmod u+w "$WORK"/damaged-tables/*
+# Bytes 16-63 of the distance file zeroed: magic number and size as before.
+dd if=/dev/zero of="$WORK/damaged-tables/KQvKR.rtbz" bs=1 seek=16 count=48 conv=notrunc status=none
+send uci "setoption name SyzygyPath value $WORK/damaged-tables"
+expect "KQvKR.rtbz refused: damaged (checksum mismatch)"
+expect "info string Syzygy tables: 3 files, up to 4 men"
+send "position fen 8/8/8/8/8/2k5/3r4/KQ6 w - - 0 1" "go depth 8"
+expect $'bestmove '
+send "position fen 8/8/8/8/3k4/8/3r4/KQ6 b - - 0 1" "go depth 8"
+expect $'bestmove '
+send isready
+expect $'readyok\n'
+session_end
+
 session_start "position and go depth: thinking lines, one bestmove with a ponder move, no xboard texts"
 send uci ucinewgame "position startpos moves e2e4 e7e5" "go depth 5"
 expect "info depth 5 seldepth "
