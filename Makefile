@@ -88,15 +88,23 @@ tsan: deps
 	cmake --build build/tsan -j $(JOBS)
 
 # chess.js 1.x, which the saved-game scenario reads the engine's PGN with,
-# from npm into build/npm. Without npm or the registry that scenario skips
-# its chess.js checks and says so.
+# and node-uci, the UCI client library of scenario uci_node.sh, from npm
+# into build/npm. Without npm or the registry those scenarios skip their
+# checks and say so.
 CHESSJS := build/npm/node_modules/chess.js/package.json
-chessjs: $(CHESSJS)
+NODEUCI := build/npm/node_modules/node-uci/package.json
+chessjs: $(CHESSJS) $(NODEUCI)
 $(CHESSJS):
 	@if command -v npm >/dev/null 2>&1; then \
 	  mkdir -p build/npm && timeout 300 npm install --prefix build/npm --no-audit --no-fund --silent chess.js@1 || \
 	  echo "chess.js could not be installed: its checks will be skipped"; \
 	else echo "npm is missing: the chess.js checks will be skipped"; fi
+# node-uci, a UCI client library, for scenario uci_node.sh.
+$(NODEUCI): | $(CHESSJS)
+	@if command -v npm >/dev/null 2>&1; then \
+	  mkdir -p build/npm && timeout 300 npm install --prefix build/npm --no-audit --no-fund --silent node-uci@1.3.4 || \
+	  echo "node-uci could not be installed: its checks will be skipped"; \
+	else echo "npm is missing: the node-uci checks will be skipped"; fi
 
 test-release: build chessjs
 	cd build/release && ctest --output-on-failure -j $(JOBS)
