@@ -28,18 +28,18 @@ constexpr int SCORE_CASTLE = 0x800000, SCORE_ESCAPE = 0x200000, SCORE_REFUTED = 
 
 // Score of one move that is not a promotion.
 static int score_move(int from, int to, u32 flags, u32 m) {
-    if (mate_killer1[ply] && m == killer1[ply]) return SCORE_MATE_KILLER1;
-    if (mate_killer2[ply] && m == killer2[ply]) return SCORE_MATE_KILLER2;
+    if (td.stack[ply].mate_killer1 && m == td.stack[ply].killer1) return SCORE_MATE_KILLER1;
+    if (td.stack[ply].mate_killer2 && m == td.stack[ply].killer2) return SCORE_MATE_KILLER2;
     if (flags & F_CAPTURE) {
         int x = see(from, to, 0);
         if (x >= -15) x += SCORE_GOOD_CAPTURE;
         int victim = (flags & F_EP) ? 0 : (board[to] < 0 ? -board[to] : board[to]);
         return x + (piece_value[victim] >> 2);
     }
-    if (m == killer1[ply]) return SCORE_KILLER1;
-    if (ply > 2 && m == killer1[ply - 2]) return SCORE_KILLER1_OLD;
-    if (m == killer2[ply]) return SCORE_KILLER2;
-    if (ply > 2 && m == killer2[ply - 2]) return SCORE_KILLER2_OLD;
+    if (m == td.stack[ply].killer1) return SCORE_KILLER1;
+    if (ply > 2 && m == td.stack[ply - 2].killer1) return SCORE_KILLER1_OLD;
+    if (m == td.stack[ply].killer2) return SCORE_KILLER2;
+    if (ply > 2 && m == td.stack[ply - 2].killer2) return SCORE_KILLER2_OLD;
     if (flags & F_CASTLE) return SCORE_CASTLE;
     int man = board[from] < 0 ? -board[from] : board[from];
     int score;
@@ -54,8 +54,8 @@ static int score_move(int from, int to, u32 flags, u32 m) {
     }
     if (man > PAWN && (enemy_pawn_attacks & set_mask[from]))
         score += piece_value[man] - piece_value[PAWN] + SCORE_ESCAPE;
-    score += history[side > 0 ? 0 : 1][from][to] + continuation_score(man, to);
-    if (from == move_to(refutation_move)) score += SCORE_REFUTED;
+    score += td.history[side > 0 ? 0 : 1][from][to] + continuation_score(man, to);
+    if (from == move_to(td.refutation_move)) score += SCORE_REFUTED;
     return score + 6 - man;
 }
 

@@ -256,13 +256,10 @@ int setboard(const char* fen, int tables) {
         return 0;
     }
     // 1. Forget the search's memory of the old position.
-    for (auto& by_side : history)
+    for (auto& by_side : td.history)
         for (auto& by_from : by_side)
             for (int& h : by_from) h = 0;
-    for (int i = 0; i < MAXPLY; i++) {
-        killer1[i] = killer2[i] = 0;
-        mate_killer1[i] = mate_killer2[i] = 0;
-    }
+    clear_killers();
     // 2-5. Board, side, rights, en passant square.
     for (int sq = 0; sq < 64; sq++) board[sq] = parsed.squares[sq];
     set_side(parsed.side_to_move);

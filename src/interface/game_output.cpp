@@ -101,13 +101,13 @@ void check_game_end() {
 // Search figures after an own move: console with "post", else the log only.
 void print_statistics() {
     int kind = post_thinking ? OUT_USER : OUT_LOG;
-    print_message(kind, 1, 0, "\nNodes:        %9lu\nQnodes:       %9lu\n", (unsigned long)nodes,
-                  (unsigned long)qnodes);
+    print_message(kind, 1, 0, "\nNodes:        %9lu\nQnodes:       %9lu\n", (unsigned long)search_nodes(),
+                  (unsigned long)td.qnodes);
     // Nothing counts evaluation cut-offs yet, so the second figure equals the first.
     print_message(kind, 1, 1, "Eval:         %9lu\nEval cutoffs: %9lu\n", (unsigned long)eval_count,
                   (unsigned long)eval_count);
-    if (fail_highs > 0)
-        print_message(kind, 1, 1, "Moveordering: %9.1lf\n", 100.0 * first_move_fail_highs / fail_highs);
+    if (td.fail_highs > 0)
+        print_message(kind, 1, 1, "Moveordering: %9.1lf\n", 100.0 * td.first_move_fail_highs / td.fail_highs);
     if (time_control[tc_period].moves != 0) print_message(kind, 1, 1, "Moves left: %ld\n", (long)moves_to_go);
     long used = (clock_ms() - start_time) / 1000;
     long left = time_left / 1000;
@@ -115,8 +115,8 @@ void print_statistics() {
                   int(left / 60), int(left % 60));
     print_message(kind, 1, 1, "Hashtable probes:  %9ld/%9ld\nHashtable hits:    %9ld/%9ld\n\n",
                   (long)hash_probes, (long)pawn_probes, (long)hash_hits, (long)pawn_hits);
-    print_message(kind, 1, 1, "TB probes: %9ld\nTB hits:   %9ld\n\n", (long)tb_probes, (long)tb_hits);
-    print_message(kind, 1, 1, "ETC: %d/%d\n\n", int(etc_cutoffs), int(etc_tries));
+    print_message(kind, 1, 1, "TB probes: %9ld\nTB hits:   %9ld\n\n", (long)td.tb_probes, (long)td.tb_hits);
+    print_message(kind, 1, 1, "ETC: %d/%d\n\n", int(td.etc_cutoffs), int(td.etc_tries));
 }
 
 // The console prompt: side and move number while idle, "E> " in edit mode;

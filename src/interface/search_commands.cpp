@@ -204,10 +204,10 @@ static void analysis_status(int version2) {
         const char* move = root_move_index < root_move_count && root_move_index >= 0
                                ? move_to_text(move_stack[first_move[0] + root_move_index].move)
                                : "";
-        print_message(OUT_ALWAYS, 1, 1, "stat01: %ld %ld %d %d %d %s\n", centiseconds, long(nodes), root_depth,
+        print_message(OUT_ALWAYS, 1, 1, "stat01: %ld %ld %d %d %d %s\n", centiseconds, search_nodes(), root_depth,
                       root_move_count - root_move_index - 1, root_move_count, move);
     } else {
-        print_message(OUT_ALWAYS, 1, 1, "stat01: %ld %ld %d %d %d", centiseconds, long(nodes), root_depth,
+        print_message(OUT_ALWAYS, 1, 1, "stat01: %ld %ld %d %d %d", centiseconds, search_nodes(), root_depth,
                       root_move_count - root_move_index, root_move_count);
         print_message(OUT_ALWAYS, 1, 1, "\n");
     }

@@ -320,7 +320,7 @@ int ponder_hit_here() {
     go_state.wait_for_stop = 0;
     const int result = ponder_hit();
     if (go_state.movetime >= 0) apply_movetime();
-    node_limit = go_state.nodes ? nodes + go_state.nodes : 0;
+    node_limit = go_state.nodes ? search_nodes() + go_state.nodes : 0;
     return result;
 }
 

@@ -35,14 +35,14 @@ void bench_position(int depth) {
     computer_side = xside;
     check_game_end();
     bench_time += elapsed;
-    bench_nodes += nodes;
-    bench_qnodes += qnodes;
-    bench_scout_searches += scout_searches;
-    bench_scout_confirmed += scout_confirmed;
-    bench_fail_highs += fail_highs;
-    bench_first_fail_highs += first_move_fail_highs;
-    bench_etc_tries += etc_tries;
-    bench_etc_cutoffs += etc_cutoffs;
+    bench_nodes += search_nodes();
+    bench_qnodes += td.qnodes;
+    bench_scout_searches += td.scout_searches;
+    bench_scout_confirmed += td.scout_confirmed;
+    bench_fail_highs += td.fail_highs;
+    bench_first_fail_highs += td.first_move_fail_highs;
+    bench_etc_tries += td.etc_tries;
+    bench_etc_cutoffs += td.etc_cutoffs;
 }
 
 // Searches the ten benchmark positions to depth level + 5 and prints the summary.
@@ -183,7 +183,7 @@ void run_test_suite(int seconds, const char* name) {
             depth_limit = 64;
             think();
             total_ms += clock_ms() - start_time;
-            total_nodes += nodes;
+            total_nodes += search_nodes();
             const bool ok = solved(sol);
             if (ok)
                 ++right;

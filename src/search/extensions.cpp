@@ -15,8 +15,8 @@ constexpr int GOOD_CAPTURE = 100663296;
 // Sets the recapture window of the children of a node whose window is (lo, hi).
 void set_child_window(int lo, int hi) {
     const int t = RECAPTURE_NARROWING[ply < 10 ? ply : 10];
-    recapture_lo = t - hi;
-    recapture_hi = -(t + lo);
+    td.recapture_lo = t - hi;
+    td.recapture_hi = -(t + lo);
 }
 
 // Squares ahead of a pawn of the given colour on its own and the adjacent files.
@@ -80,7 +80,7 @@ int move_extension(int depth, int e, u32 move, int score, int lo, int hi) {
             score > GOOD_CAPTURE + 15 && move_to(move) == move_to(prev)) {
             const int captured = std::abs(int(game_history[hply - 1].captured));
             const int x = (score - GOOD_CAPTURE) - piece_value[captured] + evaluate_base() * side;
-            if (recapture_lo <= x && x <= recapture_hi)
+            if (td.recapture_lo <= x && x <= td.recapture_hi)
                 o += depth <= 768 ? 256 : 256 - (256 * depth - 196608) / depth;
         }
     }
@@ -144,14 +144,14 @@ int etc_scan(int alpha, int beta, int depth, int e) {
     u64 key;
 
     // 1. A hash move whose child already refutes: nothing to scan
-    if (hash_move && list_index(hash_move) >= 0) {
-        key_after_move(hash_move, key);
+    if (td.stack[ply].tt_move && list_index(td.stack[ply].tt_move) >= 0) {
+        key_after_move(td.stack[ply].tt_move, key);
         const HashEntry* h = probe_child(key);
         if (usable(h) && child_score(h) >= beta) return 0;
     }
 
     // 2. Best-scored move to the front
-    ++etc_tries;
+    ++td.etc_tries;
     const int first = first_move[ply], last = first_move[ply + 1];
     if (last <= first) return 0;
     int top = first;
@@ -162,12 +162,12 @@ int etc_scan(int alpha, int beta, int depth, int e) {
     // 3. Children that repeat or whose entries beat the window
     for (int i = first; i < last; ++i) {
         const u32 m = move_stack[i].move;
-        if (m == hash_move) continue;
+        if (m == td.stack[ply].tt_move) continue;
         key_after_move(m, key);
         bool repeats = false;
         if (child_repeats(key)) {
             if (beta <= 0) {
-                ++etc_cutoffs;
+                ++td.etc_cutoffs;
                 return 1;
             }
             repeats = true;
@@ -176,8 +176,8 @@ int etc_scan(int alpha, int beta, int depth, int e) {
         if (!usable(h)) continue;
         if (-h->score > alpha) move_stack[i].score += ETC_BONUS;
         if (child_score(h) >= beta && (!repeats || beta <= 0)) {
-            hash_move = m;
-            ++etc_cutoffs;
+            td.stack[ply].tt_move = m;
+            ++td.etc_cutoffs;
             return 0;
         }
     }

@@ -89,7 +89,7 @@ const char* profile_name(int profile) {
 // node, a mate threat or mate bounds.
 int frontier_eval(int alpha, int beta, int was_in_check, int threat) {
     if (search_profile != PROFILE_MODERN) return -MATE;
-    if (was_in_check || threat || first_line || beta - alpha != 1) return -MATE;
+    if (was_in_check || threat || td.first_line || beta - alpha != 1) return -MATE;
     if (alpha <= -30000 || beta >= 30000) return -MATE;
     return evaluate();
 }
@@ -226,7 +226,7 @@ static u32* counter_slot() {
     if (hply == 0) return nullptr;
     const u32 last = game_history[hply - 1].move;
     if (last == NOMOVE || (move_flags(last) & F_NULL)) return nullptr;
-    return &counter_move[side == WHITE ? 0 : 1][move_from(last) & 63][move_to(last) & 63];
+    return &td.counter_move[side == WHITE ? 0 : 1][move_from(last) & 63][move_to(last) & 63];
 }
 
 // Raises the counter move of the opponent's last move, when it is a quiet
@@ -260,17 +260,17 @@ static std::int16_t* continuation_row(int c, int back) {
     if (back == 2 && !(move_flags(last) & F_NULL) && (move_to(last) & 63) == to)
         man = std::abs(int(game_history[hply - 1].captured));
     if (man == 0 || man > KING) return nullptr;
-    return &cont_history[c][man][to][0][0];
+    return &td.cont_history[c][man][to][0][0];
 }
 
 void generate_search_moves() {
     if (search_profile == PROFILE_MODERN) {
         const int c = side == WHITE ? 0 : 1;
-        cont_rows[0] = continuation_row(c, 1);
-        cont_rows[1] = continuation_row(c, 2);
+        td.cont_rows[0] = continuation_row(c, 1);
+        td.cont_rows[1] = continuation_row(c, 2);
     }
     generate_moves();
-    cont_rows[0] = cont_rows[1] = nullptr;
+    td.cont_rows[0] = td.cont_rows[1] = nullptr;
 }
 
 // Moves an entry by `bonus` and a share of its distance from the limit, so
@@ -305,7 +305,7 @@ static bool modern_scout(int alpha, int beta) {
 // check the evasions keep their depth and their order; after a move that
 // reached the king the node keeps its depth too).
 int iterative_reduction(int alpha, int beta, int depth, int was_in_check) {
-    if (!modern_scout(alpha, beta) || was_in_check || hash_move != NOMOVE) return 0;
+    if (!modern_scout(alpha, beta) || was_in_check || td.stack[ply].tt_move != NOMOVE) return 0;
     return depth >= engine_settings.iidmindepth && !last_move_reaches_king() ? 256 : 0;
 }
 
@@ -318,8 +318,8 @@ int iid_wanted(int alpha, int beta) {
 // singular: not at the root, in check or on the first line; a deep enough
 // lower or exact bound from the table, and no mate score.
 int singular_wanted(int depth, int tt_draft, int tt_bound, int tt_score, int was_in_check) {
-    if (search_profile != PROFILE_MODERN || ply == 0 || was_in_check || first_line) return 0;
-    if (depth < SINGULAR_MIN_PLIES * 256 || hash_move == NOMOVE) return 0;
+    if (search_profile != PROFILE_MODERN || ply == 0 || was_in_check || td.first_line) return 0;
+    if (depth < SINGULAR_MIN_PLIES * 256 || td.stack[ply].tt_move == NOMOVE) return 0;
     if (tt_bound != BOUND_LOWER && tt_bound != BOUND_EXACT) return 0;
     if (tt_draft < depth - SINGULAR_DRAFT_SLACK * 256) return 0;
     return tt_score > -30000 && tt_score < 30000;

@@ -29,8 +29,8 @@ int last_count = 0;
 
 void keep_line(Line& line, int score) {
     line.score = score;
-    line.length = std::clamp(pv_length[0], 1, MAXPLY);
-    std::copy(pv[0], pv[0] + line.length, line.moves);
+    line.length = std::clamp(td.pv_length[0], 1, MAXPLY);
+    std::copy(td.pv[0], td.pv[0] + line.length, line.moves);
     line.moves[0] = best_move;
     line.reply = line.length > 1 ? line.moves[1] : NOMOVE;
 }
@@ -38,8 +38,8 @@ void keep_line(Line& line, int score) {
 // Makes a line the search result: best move, variation, expected reply.
 void show_as_result(const Line& line) {
     best_move = line.moves[0];
-    std::copy(line.moves, line.moves + line.length, pv[0]);
-    pv_length[0] = line.length;
+    std::copy(line.moves, line.moves + line.length, td.pv[0]);
+    td.pv_length[0] = line.length;
     expected_reply = line.reply;
     pv_depth = root_depth;
 }

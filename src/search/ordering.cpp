@@ -26,8 +26,8 @@ static MoveEntry take_entry(int i) {
 // where the part ordered by score begins.
 int hash_move_to_front() {
     const int first = first_move[ply];
-    if (hash_move) {
-        const int i = find_in_list(hash_move);
+    if (td.stack[ply].tt_move) {
+        const int i = find_in_list(td.stack[ply].tt_move);
         if (i >= 0) {
             std::swap(move_stack[first], move_stack[i]);
             return first + 1;
@@ -60,7 +60,7 @@ static void bubble_to_front(int i) {
 // the best move that raised alpha, or -1.
 static int reduced_pass(int alpha, int beta, int d1) {
     int a = alpha, best_index = -1;
-    const int lo = recapture_lo, hi = recapture_hi;
+    const int lo = td.recapture_lo, hi = td.recapture_hi;
     for (int i = first_move[ply]; i < first_move[ply + 1]; ++i) {
         if (!make_move(move_stack[i].move)) continue;
         set_child_window(lo, hi);
@@ -72,8 +72,8 @@ static int reduced_pass(int alpha, int beta, int d1) {
             if (score >= beta) break;
         }
     }
-    recapture_lo = lo;
-    recapture_hi = hi;
+    td.recapture_lo = lo;
+    td.recapture_hi = hi;
     return best_index;
 }
 
@@ -82,7 +82,7 @@ u32 iid_order(int alpha, int beta, int depth, int& score) {
     const int d1 = std::min(depth / 2, depth - 512);
     if (d1 >= engine_settings.iidmindepth) {
         int ignored = 0;
-        hash_move = iid_order(alpha, beta, d1, ignored);
+        td.stack[ply].tt_move = iid_order(alpha, beta, d1, ignored);
     } else {
         sort_with_hash_move_first();
     }
@@ -97,11 +97,11 @@ u32 iid_order(int alpha, int beta, int depth, int& score) {
 // header); 0 when none is left.
 u32 next_move(int& score, int alpha, int beta, int depth, bool defer, bool& made) {
     made = true;
-    if (!picker_started[ply]) {
-        picker_started[ply] = 1;
+    if (!td.stack[ply].picker_started) {
+        td.stack[ply].picker_started = 1;
         // 1. Hash move
-        if (hash_move) {
-            const int i = find_in_list(hash_move);
+        if (td.stack[ply].tt_move) {
+            const int i = find_in_list(td.stack[ply].tt_move);
             if (i >= 0) {
                 const MoveEntry e = take_entry(i);
                 score = e.score;
@@ -110,11 +110,11 @@ u32 next_move(int& score, int alpha, int beta, int depth, bool defer, bool& made
         }
         // 2. Internal iterative deepening
         if (depth >= engine_settings.iidmindepth && iid_wanted(alpha, beta)) {
-            first_line = 0;
+            td.first_line = 0;
             const int d1 = std::min(depth / 2, depth - 512);
             if (d1 >= engine_settings.iidmindepth) {
                 int ignored = 0;
-                hash_move = iid_order(alpha, beta, d1, ignored);
+                td.stack[ply].tt_move = iid_order(alpha, beta, d1, ignored);
             } else {
                 sort_with_hash_move_first();
             }
@@ -123,15 +123,15 @@ u32 next_move(int& score, int alpha, int beta, int depth, bool defer, bool& made
                 bubble_to_front(i);
                 const MoveEntry e = take_entry(first_move[ply]);
                 score = e.score;
-                hash_move = e.move;
+                td.stack[ply].tt_move = e.move;
                 if (make_move(e.move)) return e.move;
             } else {
-                hash_move = NOMOVE;
+                td.stack[ply].tt_move = NOMOVE;
             }
         }
     }
     // 3. Highest remaining score
-    first_line = 0;
+    td.first_line = 0;
     while (first_move[ply + 1] > first_move[ply]) {
         int top = -1, top_score = -1000000000;
         for (int i = first_move[ply]; i < first_move[ply + 1]; ++i)
@@ -162,7 +162,7 @@ static int& history_of(u32 move) {
 
 // Halves one colour's history table once a counter grows past the limit.
 static void age_history(int c) {
-    for (auto& row : history[c])
+    for (auto& row : td.history[c])
         for (int& h : row) h >>= 1;
 }
 
@@ -176,12 +176,12 @@ void update_history_and_killers(u32 move, int score, int depth) {
         log_debug(0, c == 0 ? "Aging White history\n" : "Aging Black History\n");
         age_history(c);
     }
-    if (move != killer1[ply]) {
-        killer2[ply] = killer1[ply];
-        mate_killer2[ply] = mate_killer1[ply];
-        killer1[ply] = move;
+    if (move != td.stack[ply].killer1) {
+        td.stack[ply].killer2 = td.stack[ply].killer1;
+        td.stack[ply].mate_killer2 = td.stack[ply].mate_killer1;
+        td.stack[ply].killer1 = move;
     }
-    mate_killer1[ply] = score > 30000 ? 1 : 0;
+    td.stack[ply].mate_killer1 = score > 30000 ? 1 : 0;
 }
 
 // Credits a quiet root move that failed high in iteration p.

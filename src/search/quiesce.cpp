@@ -165,22 +165,22 @@ int quiesce(int alpha, int beta, int qply) {
     // runs away must still hear "stop". Not before the first node, so that a
     // clock that has run out still gets its root moves ordered.
     if (table) prefetch_here();
-    if (nodes % 16384 == 0 && nodes != 0) {
+    if (const long n = td.nodes.load(std::memory_order_relaxed); n % 16384 == 0 && n != 0) {
         check_time();
         while (command_pending.load(std::memory_order_relaxed))
             if (command_pump()) abandon_search();
     }
     // 2. No more first-line restrictions below this point
-    first_line = 0;
+    td.first_line = 0;
     // 3. Mate distance
     if (-MATE + ply > beta) {
-        pv_length[ply] = ply;
+        td.pv_length[ply] = ply;
         return -MATE + ply;
     }
     // 4. Three checks given
     if (variant == VARIANT_3CHECK && (checks_given[0] >= 3 || checks_given[1] >= 3)) return -MATE;
     // 5.-7. Leaf limits and draws
-    pv_length[ply] = ply;
+    td.pv_length[ply] = ply;
     if (ply >= 63 || hply >= 799) return evaluate();
     if (fifty > 100) return 0;
     int rep_count = 0;
@@ -189,13 +189,13 @@ int quiesce(int alpha, int beta, int qply) {
     int a = alpha > -MATE + ply ? alpha : -MATE + ply;
 
     // 9. Transposition table
-    hash_move = NOMOVE;
+    td.stack[ply].tt_move = NOMOVE;
     if (HashEntry* h = table ? probe_here() : nullptr; h && variant != VARIANT_3CHECK && !engine_settings.patzer) {
         const int s = score_from_table(h->score);
         if (h->bound == BOUND_SOLVED || h->bound == BOUND_EXACT) return s;
         if (h->bound == BOUND_LOWER && s >= beta) return s;
         if (h->bound == BOUND_UPPER && s <= a) return s;
-        hash_move = h->move;
+        td.stack[ply].tt_move = h->move;
     }
 
     // 10./11. Evasions, or stand pat and the selective generator
@@ -229,8 +229,8 @@ int quiesce(int alpha, int beta, int qply) {
         }
         if (!make_move(move)) continue;
         ++legal;
-        ++qnodes;
-        ++nodes;
+        ++td.qnodes;
+        count_node();
         const int score = -quiesce(-beta, -a, qply + 1);
         unmake_move();
         if (score > best) {

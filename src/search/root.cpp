@@ -90,20 +90,20 @@ static void order_root_moves(int p) {
 
 // Copies the child's line behind the root move into row 0.
 static void take_child_line(u32 move) {
-    pv[0][0] = move;
-    for (int j = 1; j < pv_length[1]; ++j) pv[0][j] = pv[1][j];
-    pv_length[0] = pv_length[1] > 1 ? pv_length[1] : 1;
-    expected_reply = pv_length[0] > 1 ? pv[0][1] : NOMOVE;
+    td.pv[0][0] = move;
+    for (int j = 1; j < td.pv_length[1]; ++j) td.pv[0][j] = td.pv[1][j];
+    td.pv_length[0] = td.pv_length[1] > 1 ? td.pv_length[1] : 1;
+    expected_reply = td.pv_length[0] > 1 ? td.pv[0][1] : NOMOVE;
     pv_depth = root_depth;
 }
 
 // One iteration over the root moves inside (alpha, beta).
 int search_root(int alpha, int beta, int depth) {
     // 1. Root node
-    ++nodes;
+    count_node();
     const int m = evaluate_base() * side;
     const int lo = m - 500, hi = m + 500;
-    first_line = 1;
+    td.first_line = 1;
     first_root_move_pending = 0;
     if (hply >= 799) return evaluate();
 
@@ -137,18 +137,18 @@ int search_root(int alpha, int beta, int depth) {
         int score = 0;
         if (legal == 1) {
             best_move = move;
-            pv[0][0] = move;
-            pv_length[0] = 1;
+            td.pv[0][0] = move;
+            td.pv_length[0] = 1;
             pv_depth = root_depth;
         } else if (!pv_found) {
             expected_reply = NOMOVE;
             time_extension_armed = 1;
             first_root_move_pending = 0;
         } else {
-            const long before = nodes;
+            const long before = td.nodes.load(std::memory_order_relaxed);
             set_child_window(lo, hi);
             score = -search(-a - 1, -a, child_depth);
-            rec.nodes = nodes - before;
+            rec.nodes = td.nodes.load(std::memory_order_relaxed) - before;
             if (score < -31000 && a > -30000) rec.lost = 1;
             if (score <= a) {
                 best = std::max(best, score);
@@ -187,11 +187,11 @@ int search_root(int alpha, int beta, int depth) {
                     if (!(move_flags(move) & (F_CAPTURE | F_EP | F_PROMO))) add_root_history(move, p);
                     best_move = move;
                     expected_reply = NOMOVE;
-                    pv[0][0] = move;
-                    pv_length[0] = 1;
+                    td.pv[0][0] = move;
+                    td.pv_length[0] = 1;
                     pv_depth = root_depth;
-                    ++fail_highs;
-                    if (legal == 1) ++first_move_fail_highs;
+                    ++td.fail_highs;
+                    if (legal == 1) ++td.first_move_fail_highs;
                     return score;
                 }
                 a = score;
@@ -220,8 +220,8 @@ void store_pv(int d, int score) {
     if (best_move != NOMOVE && make_move(best_move)) {
         made = 1;
         for (int k = 1; ply < 64; ++k) {
-            if (k >= pv_length[0]) break;
-            const u32 next = pv[0][k];
+            if (k >= td.pv_length[0]) break;
+            const u32 next = td.pv[0][k];
             if (next == NOMOVE || next == NULLMOVE) break;
             const HashEntry* h = probe_here();
             if ((!h || h->move != next) && std::abs(score) <= 35000) {

@@ -13,7 +13,7 @@
 
 // Ends the line at this node with the given score.
 static int leaf(int score) {
-    pv_length[ply] = ply;
+    td.pv_length[ply] = ply;
     return score;
 }
 
@@ -58,7 +58,7 @@ int child_repeats(u64 key) {
 // a knight of piece material on each side.
 int null_move_allowed(int was_in_check, int threat, int null_allowed, int beta) {
     return !was_in_check && threat == 0 && fifty < 75 && !engine_settings.patzer && null_allowed &&
-           beta > -30000 && beta < 30000 && !first_line && !(ply >= 3 && two_nulls_before()) &&
+           beta > -30000 && beta < 30000 && !td.first_line && !(ply >= 3 && two_nulls_before()) &&
            piece_mat[EVAL_LIGHT] > piece_value[KNIGHT] && piece_mat[EVAL_DARK] > piece_value[KNIGHT];
 }
 
@@ -72,30 +72,36 @@ static int tb_score(int v) {
 // Whether the table move is singular: searched to half the depth with the
 // table move left out, every other move fails low against a bound a little
 // below the table's score. The test searches this same node again, reading
-// `excluded_move`; that search stores nothing and tries no null move.
+// the ply's excluded move; that search stores nothing and tries no null
+// move, and leaves the ply's table move for the node to set again.
 static bool singular_table_move(int depth, int tt_draft, int tt_bound, int tt_score, int was_in_check) {
     if (!singular_wanted(depth, tt_draft, tt_bound, tt_score, was_in_check)) return false;
-    const u32 move = hash_move;
+    NodeRecord& node = td.stack[ply];
+    const u32 move = node.tt_move;
     const int bound = singular_bound(tt_score, depth);
-    excluded_move = move;
+    node.excluded = move;
     const int v = search(bound - 1, bound, depth / 2);
-    hash_move = move;
+    node.tt_move = move;
     return v < bound;
 }
 
 // Principal-variation alpha-beta search of the current position.
 int search(int alpha, int beta, int depth) {
     int a = alpha, best = -MATE, e = 0, threat = 0, null_allowed = 1;
-    const u32 excluded = excluded_move;  // set for a singular test of this node
-    excluded_move = NOMOVE;
+    NodeRecord& node = td.stack[ply];
+    const u32 excluded = node.excluded;  // set for a singular test of this node
+    node.excluded = NOMOVE;
     int tt_score = 0, tt_draft = -1, tt_bound = -1;
     const int was_in_check = in_check;
-    const int my_lo = recapture_lo, my_hi = recapture_hi;
+    const int my_lo = td.recapture_lo, my_hi = td.recapture_hi;
 
     // 1. Count the node, check the clock
     prefetch_here();
-    refutation_move = NOMOVE;
-    if (++nodes % 16384 == 0 || nodes >= strength_stop_nodes) check_time();
+    td.refutation_move = NOMOVE;
+    {
+        const long n = count_node();
+        if (n % 16384 == 0 || n >= strength_stop_nodes) check_time();
+    }
 
     // 2. Commands typed during the search
     while (command_pending.load(std::memory_order_relaxed))
@@ -110,31 +116,31 @@ int search(int alpha, int beta, int depth) {
 
     // 4. Horizon
     if (depth < 256) {
-        if (ply > seldepth) seldepth = ply;
-        pv_length[ply] = ply;
+        if (ply > td.seldepth) td.seldepth = ply;
+        td.pv_length[ply] = ply;
         return quiesce(alpha, beta);
     }
 
     // 5. Learned positions near the root
     if (learn_probe_enabled && ply < 3 && rep_count == 0 && !excluded) {
-        ++learn_probes;
+        ++td.learn_probes;
         if (LearnEntry* le = learn_lookup(); le && le->depth * 256 + 64 >= depth) {
-            ++learn_hits;
+            ++td.learn_hits;
             store_here(le->score, depth, le->move, BOUND_EXACT, 0);
-            if (root_depth > seldepth) seldepth = root_depth;
+            if (root_depth > td.seldepth) td.seldepth = root_depth;
             return leaf(le->score);
         }
     }
 
     // 6. Transposition table
-    hash_move = NOMOVE;
+    node.tt_move = NOMOVE;
     HashEntry* h = excluded ? nullptr : probe_here();
     if (h && !engine_settings.patzer && variant != VARIANT_3CHECK) {
         const int g = effective_draft(h);
-        hash_move = h->move;
+        node.tt_move = h->move;
         bool skip = false;
-        if (hash_move == NULLMOVE) {
-            hash_move = NOMOVE;
+        if (node.tt_move == NULLMOVE) {
+            node.tt_move = NOMOVE;
             skip = two_nulls_before();
         }
         if (!skip) {
@@ -152,7 +158,7 @@ int search(int alpha, int beta, int depth) {
                 const int s = score_from_table(raw);
                 const bool deep = g >= depth;
                 auto answer = [&](int v) {
-                    if (deep && root_depth > seldepth) seldepth = root_depth;
+                    if (deep && root_depth > td.seldepth) td.seldepth = root_depth;
                     return leaf(v);
                 };
                 switch (h->bound) {
@@ -160,7 +166,7 @@ int search(int alpha, int beta, int depth) {
                 case BOUND_EXACT: return answer(s);
                 case BOUND_LOWER:
                     if (s >= beta) {
-                        refutation_move = h->move;
+                        td.refutation_move = h->move;
                         return answer(s);
                     }
                     break;
@@ -177,13 +183,13 @@ int search(int alpha, int beta, int depth) {
 
     // 7. Endgame tablebases
     if (piece_count <= tb_max_men && !excluded) {
-        ++tb_probes;
+        ++td.tb_probes;
         const int v = tb_probe();
         if (v != 32767) {
             const int s = tb_score(v);
-            ++tb_hits;
+            ++td.tb_hits;
             store_here(s, 512, NOMOVE, BOUND_SOLVED, 0);
-            if (ply > seldepth) seldepth = ply;
+            if (ply > td.seldepth) td.seldepth = ply;
             return leaf(s);
         }
     }
@@ -196,6 +202,7 @@ int search(int alpha, int beta, int depth) {
 
     // Modern profile: the static score of a scout node
     const int static_eval = frontier_eval(alpha, beta, was_in_check, threat);
+    node.static_eval = static_eval;
 
     // Modern profile: a static score far above beta ends a frontier node
     if (!excluded)
@@ -205,18 +212,16 @@ int search(int alpha, int beta, int depth) {
     if (!excluded && null_move_allowed(was_in_check, threat, null_allowed, beta) &&
         null_move_hopeful(static_eval, beta)) {
         const int r = null_move_reduction(depth, static_eval, beta);
-        const u32 saved_hash_move = hash_move;
         make_null_move();
         set_child_window(my_lo, my_hi);
-        refutation_move = NOMOVE;
+        td.refutation_move = NOMOVE;
         const int score = -search(-beta, -beta + 1, depth - 256 - r);
         unmake_move();
-        hash_move = saved_hash_move;
         if (score >= beta && score < 30000 &&
-            !(pv_length[ply + 1] > ply + 1 && pv[ply + 1][ply + 1] == NULLMOVE)) {
-            pv[ply][ply] = NULLMOVE;
-            pv_length[ply] = ply + 1;
-            refutation_move = NOMOVE;
+            !(td.pv_length[ply + 1] > ply + 1 && td.pv[ply + 1][ply + 1] == NULLMOVE)) {
+            td.pv[ply][ply] = NULLMOVE;
+            td.pv_length[ply] = ply + 1;
+            td.refutation_move = NOMOVE;
             return score;
         }
         if (score <= -30000) threat = 1;
@@ -225,13 +230,13 @@ int search(int alpha, int beta, int depth) {
 
     // Modern profile: is the table move singular?
     const u32 singular_move =
-        !excluded && singular_table_move(depth, tt_draft, tt_bound, tt_score, was_in_check) ? hash_move : NOMOVE;
+        !excluded && singular_table_move(depth, tt_draft, tt_bound, tt_score, was_in_check) ? node.tt_move : NOMOVE;
 
     if (!excluded) depth -= iterative_reduction(alpha, beta, depth, was_in_check);
 
     // 10. Moves
     generate_search_moves();
-    refutation_move = NOMOVE;
+    td.refutation_move = NOMOVE;
     order_counter_move();
 
     // 11. Check evasions: keep the legal replies in their order
@@ -252,20 +257,19 @@ int search(int alpha, int beta, int depth) {
     }
 
     // 12. Enhanced transposition cutoffs
-    if (!excluded && !first_line && depth >= engine_settings.etcmindepth && etc_wanted()) {
+    if (!excluded && !td.first_line && depth >= engine_settings.etcmindepth && etc_wanted()) {
         if (etc_scan(alpha, beta, depth, e)) return leaf(0);
     }
 
     // 13. Move loop
-    picker_started[ply] = 0;
+    node.picker_started = 0;
     int count = 0, order_score = 0;
-    u32 quiets[64];  // quiet moves tried here, for the modern profile's history
-    int quiet_count = 0;
+    node.quiet_count = 0;  // quiet moves tried here, for the modern profile's history
     const bool frontier = frontier_defers(static_eval, depth, e);
     for (;;) {
         // the picker's reduced searches see this node's recapture window
-        recapture_lo = my_lo;
-        recapture_hi = my_hi;
+        td.recapture_lo = my_lo;
+        td.recapture_hi = my_hi;
         // Modern profile: when the next quiet move would be pruned, the
         // picker tests it first and hands it over unmade.
         const bool defer = frontier && count > 0 && prune_late_quiet(static_eval, a, depth, count + 1);
@@ -278,7 +282,8 @@ int search(int alpha, int beta, int depth) {
         }
         ++count;
         const bool quiet = !(move_flags(move) & (F_CAPTURE | F_EP | F_PROMO));
-        if (quiet && quiet_count < 64 && search_profile == PROFILE_MODERN) quiets[quiet_count++] = move;
+        if (quiet && node.quiet_count < 64 && search_profile == PROFILE_MODERN)
+            node.quiets[node.quiet_count++] = move;
         // The picker leaves a move unmade only when asked above, that is
         // when it is pruned exactly as it would be once made.
         if (!made) {
@@ -308,11 +313,11 @@ int search(int alpha, int beta, int depth) {
             }
         }
         if (beta - a > engine_settings.scoutthreshold && a > alpha && count > 1 && a > -MATE && a < MATE) {
-            ++scout_searches;
+            ++td.scout_searches;
             set_child_window(my_lo, my_hi);
             score = -search(-a - 1, -a, new_depth);
             if (score <= a) {
-                ++scout_confirmed;
+                ++td.scout_confirmed;
                 if (score > best) best = score;
                 unmake_move();
                 continue;
@@ -328,22 +333,22 @@ int search(int alpha, int beta, int depth) {
                     // 14. Cutoff
                     if (quiet) {
                         update_history_and_killers(move, score, depth);
-                        penalise_quiet_moves(quiets, quiet_count, move, depth);
-                        credit_continuation(move, quiets, quiet_count, depth);
+                        penalise_quiet_moves(node.quiets, node.quiet_count, move, depth);
+                        credit_continuation(move, node.quiets, node.quiet_count, depth);
                         record_counter_move(move);
                     }
                     if (!excluded) store_here(score, depth, move, BOUND_LOWER, threat);
-                    ++fail_highs;
-                    if (count == 1) ++first_move_fail_highs;
-                    pv[ply][ply] = move;
-                    pv_length[ply] = ply + 1;
-                    refutation_move = move;
+                    ++td.fail_highs;
+                    if (count == 1) ++td.first_move_fail_highs;
+                    td.pv[ply][ply] = move;
+                    td.pv_length[ply] = ply + 1;
+                    td.refutation_move = move;
                     return score;
                 }
                 a = score;
-                pv[ply][ply] = move;
-                for (int j = ply + 1; j < pv_length[ply + 1]; ++j) pv[ply][j] = pv[ply + 1][j];
-                pv_length[ply] = pv_length[ply + 1];
+                td.pv[ply][ply] = move;
+                for (int j = ply + 1; j < td.pv_length[ply + 1]; ++j) td.pv[ply][j] = td.pv[ply + 1][j];
+                td.pv_length[ply] = td.pv_length[ply + 1];
             }
         }
     }

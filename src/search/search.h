@@ -3,38 +3,92 @@
 // statistics counters and the think driver's state.
 #pragma once
 
+#include <atomic>
+
 #include "board/board.h"
 
 // Score conventions: side to move's view; being mated at ply p scores -MATE + p
 // (the mate threshold of 30000 is declared with the table).
 constexpr int MATE = 32767;
 
-// Killers and history (cleared at the start of every search).
-inline u32 killer1[MAXPLY]{}, killer2[MAXPLY]{};
-inline int mate_killer1[MAXPLY]{}, mate_killer2[MAXPLY]{};
-inline int history[2][64][64]{};
-// History counter of a move for colour c (0 White, 1 Black).
-inline int& history_entry(int c, u32 move) { return history[c][move_from(move) & 63][move_to(move) & 63]; }
-// Modern profile: the quiet move that last refuted each move, by the colour
-// that answers and the from and to squares of the move answered.
-inline u32 counter_move[2][64][64]{};
-// Modern profile: continuation history, by the colour to move, the piece and
-// square of an earlier move (the opponent's last one, or the mover's own one
-// before it) and the piece and square of the answer; each entry lies within
-// +-CONT_HISTORY_LIMIT.
+// What one node of the search owns, one record per ply: the table move, the
+// move a singular test leaves out, the static score, the killers and the
+// quiet moves tried so far.
+struct NodeRecord {
+    u32 tt_move;
+    u32 excluded;  // set by a singular test of this node, read by the node it calls
+    int static_eval;
+    u32 killer1, killer2;
+    int mate_killer1, mate_killer2;
+    int picker_started;
+    int quiet_count;
+    u32 quiets[64];
+};
+
+// Modern profile: continuation history entries lie within +-CONT_HISTORY_LIMIT.
 constexpr int CONT_HISTORY_LIMIT = 16384;
-inline std::int16_t cont_history[2][7][64][7][64]{};
-// The node's two rows while its moves are generated (null otherwise), and the
-// weight of their sum in the ordering score of a quiet move.
-inline const std::int16_t* cont_rows[2]{};
+
+// What one search thread owns: its node records, histories and counter
+// moves, principal variation and statistics. Every thread has its own.
+struct SearchThread {
+    NodeRecord stack[MAXPLY + 2];
+    // History (cleared at the start of every search), by colour, from, to.
+    int history[2][64][64];
+    // Modern profile: the quiet move that last refuted each move, by the
+    // colour that answers and the from and to squares of the move answered.
+    u32 counter_move[2][64][64];
+    // Modern profile: continuation history, by the colour to move, the piece
+    // and square of an earlier move (the opponent's last one, or the mover's
+    // own one before it) and the piece and square of the answer.
+    std::int16_t cont_history[2][7][64][7][64];
+    // The node's two rows while its moves are generated (null otherwise).
+    const std::int16_t* cont_rows[2];
+    // The refuting move the last search call left (the generator orders
+    // moves of the man it attacks higher).
+    u32 refutation_move;
+    // Principal variation (triangular: row p holds the line from column p on).
+    u32 pv[MAXPLY + 1][MAXPLY + 1];
+    int pv_length[MAXPLY + 1];
+    int seldepth;
+    int first_line;
+    // Recapture window (material balance range of the side to move).
+    int recapture_lo, recapture_hi;
+    // Statistics counters (zeroed at the start of every search); nodes is
+    // read by the main thread while a helper counts.
+    std::atomic<long> nodes;
+    long qnodes;
+    long scout_searches, scout_confirmed;
+    long fail_highs, first_move_fail_highs;
+    long etc_tries, etc_cutoffs;
+    long tb_probes, tb_hits;
+    long learn_probes, learn_hits;
+};
+inline thread_local SearchThread td{};
+
+// Nodes of the running (or last) search, every thread's added up.
+long search_nodes();
+
+// Counts a node of this thread; returns the new count.
+inline long count_node() {
+    const long n = td.nodes.load(std::memory_order_relaxed) + 1;
+    td.nodes.store(n, std::memory_order_relaxed);
+    return n;
+}
+
+// History counter of a move for colour c (0 White, 1 Black).
+inline int& history_entry(int c, u32 move) { return td.history[c][move_from(move) & 63][move_to(move) & 63]; }
+// Forgets every ply's killers.
+inline void clear_killers() {
+    for (NodeRecord& n : td.stack) n.killer1 = n.killer2 = 0, n.mate_killer1 = n.mate_killer2 = 0;
+}
+// Weight of the continuation rows' sum in the ordering score of a quiet move.
 constexpr int CONT_HISTORY_WEIGHT = 4;
 inline int continuation_score(int man, int to) {
     int s = 0;
-    for (const std::int16_t* row : cont_rows)
+    for (const std::int16_t* row : td.cont_rows)
         if (row) s += row[man * 64 + to];
     return s * CONT_HISTORY_WEIGHT;
 }
-inline int picker_started[MAXPLY + 1]{};
 
 // Search profile, fixed once at start-up from the setup file: the classic
 // tree, or the same search with late-move reductions and frontier pruning.
@@ -46,25 +100,17 @@ const char* profile_name(int profile);
 // Depth in plies of the first iteration of every search.
 constexpr int FIRST_ITERATION = 2;
 
-inline u32 hash_move = 0;
-inline u32 refutation_move = 0;
-inline u32 excluded_move = 0;  // the move a singular test leaves out, read by the node it calls
 inline int root_depth = 0;
 inline int searches_out_of_book = 0;
 
-// Principal variation (triangular: row p holds the line from column p on).
-inline u32 pv[MAXPLY + 1][MAXPLY + 1]{};
-inline int pv_length[MAXPLY + 1]{};
 inline int pv_depth = 0;
 
 // Search state of the running search.
-inline int seldepth = 0;
 inline int search_start_hply = 0;
 inline int learn_probe_enabled = 0;
 inline int search_aborted = 0;
 inline int search_out_of_time = 0;  // the clock, not a command, ended the search
 inline int first_iteration_done = 0;  // 1 once an iteration of this search is complete
-inline int first_line = 0;
 inline u32 expected_reply = 0;
 inline int previous_score = 0;
 inline int only_move = 0;
@@ -75,9 +121,7 @@ inline int pending_pong = -1;
 inline int book_enabled = 1;
 inline int position_learning = 0;
 
-// Recapture window (material balance range of the side to move) and the
-// ply beyond which extensions are halved.
-inline int recapture_lo = 0, recapture_hi = 0;
+// The ply beyond which extensions are halved.
 inline int extension_ply_limit = 11;
 
 // Root move records, parallel to the move list of ply 0.
@@ -91,13 +135,6 @@ inline int root_move_index = 0;
 inline int root_move_count = 0;
 inline int first_root_move_pending = 0;
 
-// Statistics counters (zeroed at the start of every search).
-inline long nodes = 0, qnodes = 0;
-inline long scout_searches = 0, scout_confirmed = 0;
-inline long fail_highs = 0, first_move_fail_highs = 0;
-inline long etc_tries = 0, etc_cutoffs = 0;
-inline long tb_probes = 0, tb_hits = 0;
-inline long learn_probes = 0, learn_hits = 0;
 
 // The one exception that abandons a running search; caught only in think.
 struct SearchAbort {};

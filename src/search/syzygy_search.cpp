@@ -26,10 +26,10 @@ int syzygy_node(int depth, int& score) {
     if (fifty != 0 || !syzygy_covers() || depth < 256 * engine_settings.syzygy_probe_depth ||
         variant == VARIANT_3CHECK)
         return 0;
-    ++tb_probes;
+    ++td.tb_probes;
     const int wdl = syzygy_probe_wdl();
     if (wdl == SYZYGY_FAILED) return 0;
-    ++tb_hits;
+    ++td.tb_hits;
     score = wdl_score(wdl);
     // A win is at least this much, a loss at most, as the hash table keeps
     // them; the node ends here all the same, so mates beyond a capture or a
@@ -37,7 +37,7 @@ int syzygy_node(int depth, int& score) {
     const int bound = score > 1 ? BOUND_LOWER : score < -1 ? BOUND_UPPER : BOUND_EXACT;
     const int draft = depth + 6 * 256 < 32000 ? depth + 6 * 256 : 32000;
     store_here(score, draft, NOMOVE, bound, 0);
-    if (ply > seldepth) seldepth = ply;
+    if (ply > td.seldepth) td.seldepth = ply;
     return 1;
 }
 

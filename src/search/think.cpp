@@ -22,12 +22,13 @@
 
 // Zeroes every counter of one search.
 static void reset_counters() {
-    nodes = qnodes = 0;
-    scout_searches = scout_confirmed = 0;
-    fail_highs = first_move_fail_highs = 0;
-    etc_tries = etc_cutoffs = 0;
-    tb_probes = tb_hits = 0;
-    learn_probes = learn_hits = 0;
+    td.nodes = 0;
+    td.qnodes = 0;
+    td.scout_searches = td.scout_confirmed = 0;
+    td.fail_highs = td.first_move_fail_highs = 0;
+    td.etc_tries = td.etc_cutoffs = 0;
+    td.tb_probes = td.tb_hits = 0;
+    td.learn_probes = td.learn_hits = 0;
     hash_probes = hash_hits = 0;
     pawn_probes = pawn_hits = 0;
     eval_count = 0;
@@ -35,16 +36,13 @@ static void reset_counters() {
 
 // Empties the search memory: history, killers, root records, variation.
 static void clear_search_tables() {
-    std::memset(history, 0, sizeof history);
-    std::memset(counter_move, 0, sizeof counter_move);
-    std::memset(cont_history, 0, sizeof cont_history);
-    std::memset(killer1, 0, sizeof killer1);
-    std::memset(killer2, 0, sizeof killer2);
-    std::memset(mate_killer1, 0, sizeof mate_killer1);
-    std::memset(mate_killer2, 0, sizeof mate_killer2);
+    std::memset(td.history, 0, sizeof td.history);
+    std::memset(td.counter_move, 0, sizeof td.counter_move);
+    std::memset(td.cont_history, 0, sizeof td.cont_history);
+    clear_killers();
     std::memset(root_records, 0, sizeof root_records);
-    std::memset(pv, 0, sizeof pv);
-    std::memset(pv_length, 0, sizeof pv_length);
+    std::memset(td.pv, 0, sizeof td.pv);
+    std::memset(td.pv_length, 0, sizeof td.pv_length);
 }
 
 // Scores the root moves by quiescence, drops illegal ones, finds an easy move.
@@ -187,10 +185,10 @@ static void deepen() {
         print_message(OUT_USER, 1, 0, "Potential easymove: %s\n", move_to_san(easy_move_candidate));
 
     // 9. Iterative deepening
-    long iteration_start = nodes;
+    long iteration_start = search_nodes();
     for (int d = FIRST_ITERATION; d <= depth_limit; ++d) {
         root_depth = d;
-        seldepth = 0;
+        td.seldepth = 0;
         time_extension_armed = 0;
         extension_ply_limit = std::max(engine_settings.extensionlimit, d);
         const bool several = multipv_count() > 1;
@@ -218,11 +216,12 @@ static void deepen() {
         }
         if (score < 0 && score - d <= -MATE - mate_confirm_plies()) break;
         if (score > 0 && score + d >= MATE + mate_confirm_plies()) break;
-        if (d > seldepth) break;
+        if (d > td.seldepth) break;
         // A node budget: no iteration that would likely overrun it (the next
         // one costs about twice the last).
-        if (soft_node_limit > 0 && nodes + 2 * (nodes - iteration_start) >= soft_node_limit) break;
-        iteration_start = nodes;
+        const long searched = search_nodes();
+        if (soft_node_limit > 0 && searched + 2 * (searched - iteration_start) >= soft_node_limit) break;
+        iteration_start = searched;
         last_iteration_end = t;
     }
 

@@ -77,7 +77,7 @@ static void print_uci_info(int depth, int score, char marker) {
     char head[240];
     int n = std::snprintf(head, sizeof head, "info ");
     if (multipv_shown > 0) n += std::snprintf(head + n, sizeof head - n, "multipv %d ", multipv_shown);
-    n += std::snprintf(head + n, sizeof head - n, "depth %d seldepth %d score ", depth, std::max(seldepth, depth));
+    n += std::snprintf(head + n, sizeof head - n, "depth %d seldepth %d score ", depth, std::max(td.seldepth, depth));
     if (score > 30000)
         n += std::snprintf(head + n, sizeof head - n, "mate %d", (32768 - score) / 2);
     else if (score < -30000)
@@ -91,8 +91,8 @@ static void print_uci_info(int depth, int score, char marker) {
         score_to_wdl(score, win, draw, loss);
         n += std::snprintf(head + n, sizeof head - n, " wdl %d %d %d", win, draw, loss);
     }
-    std::snprintf(head + n, sizeof head - n, " nodes %ld nps %ld time %ld", nodes,
-                  elapsed > 0 ? long(nodes * 1000.0 / double(elapsed)) : 0L, elapsed);
+    std::snprintf(head + n, sizeof head - n, " nodes %ld nps %ld time %ld", search_nodes(),
+                  elapsed > 0 ? long(search_nodes() * 1000.0 / double(elapsed)) : 0L, elapsed);
     std::string text;
     int made = 0;
     u32 move = best_move;
@@ -102,8 +102,8 @@ static void print_uci_info(int depth, int score, char marker) {
         ++made;
         text += " " + uci;
         // The line goes on from the table once the stored variation is used up.
-        if (i < pv_length[0]) {
-            move = pv[0][i];
+        if (i < td.pv_length[0]) {
+            move = td.pv[0][i];
         } else {
             const HashEntry* h = ply <= 2 * depth ? probe_here() : nullptr;
             move = h && legal_here(h->move) ? h->move : NOMOVE;
@@ -125,7 +125,7 @@ void print_thinking(int depth, int score, char marker) {
         return;
     }
     // 1.-3. Quiet while the search is short and nothing decisive was found
-    if (nodes <= 10000 && score > -30000 && score < 30000 && score != 0 && score != 1 && score != -1) return;
+    if (search_nodes() <= 10000 && score > -30000 && score < 30000 && score != 0 && score != 1 && score != -1) return;
     if (!post_thinking) return;
 
     // 4. A ponder search without a predicted move runs for the opponent
@@ -138,16 +138,16 @@ void print_thinking(int depth, int score, char marker) {
         const long minutes = elapsed / 60000;
         const double seconds = double(elapsed % 60000) / 1000.0;
         if (shown > 30000)
-            print_message(OUT_USER, 1, 0, "\r%3d(%2d)%c %3ld:%05.2f %9ld  MATE%d", depth, seldepth, marker,
-                          minutes, seconds, nodes, (32768 - shown) / 2);
+            print_message(OUT_USER, 1, 0, "\r%3d(%2d)%c %3ld:%05.2f %9ld  MATE%d", depth, td.seldepth, marker,
+                          minutes, seconds, search_nodes(), (32768 - shown) / 2);
         else if (shown < -30000)
-            print_message(OUT_USER, 1, 0, "\r%3d(%2d)%c %3ld:%05.2f %9ld -MATE%d", depth, seldepth, marker,
-                          minutes, seconds, nodes, (32768 + shown) / 2);
+            print_message(OUT_USER, 1, 0, "\r%3d(%2d)%c %3ld:%05.2f %9ld -MATE%d", depth, td.seldepth, marker,
+                          minutes, seconds, search_nodes(), (32768 + shown) / 2);
         else
-            print_message(OUT_USER, 1, 0, "\r%3d(%2d)%c %3ld:%05.2f %9ld  %+6.2f", depth, seldepth, marker,
-                          minutes, seconds, nodes, shown / 100.0);
+            print_message(OUT_USER, 1, 0, "\r%3d(%2d)%c %3ld:%05.2f %9ld  %+6.2f", depth, td.seldepth, marker,
+                          minutes, seconds, search_nodes(), shown / 100.0);
     } else {
-        print_message(OUT_ALWAYS, 1, 0, "%d%c %d %ld %ld", depth, marker, shown, elapsed / 10, nodes);
+        print_message(OUT_ALWAYS, 1, 0, "%d%c %d %ld %ld", depth, marker, shown, elapsed / 10, search_nodes());
     }
 
     // 7. The pondered move leads the line
@@ -171,8 +171,8 @@ void print_thinking(int depth, int score, char marker) {
         text += from_table ? " (" + san + ")" : " " + san;
         if (count >= 40) break;
         u32 next = NOMOVE;
-        if (!from_table && i < pv_length[0]) {
-            next = pv[0][i++];
+        if (!from_table && i < td.pv_length[0]) {
+            next = td.pv[0][i++];
         } else if (ply <= 2 * depth) {
             if (const HashEntry* h = probe_here()) next = h->move;
             from_table = true;
@@ -210,7 +210,7 @@ void print_root_progress(int index, int count, u32 move) {
         (void)count;
         return;
     }
-    if (protocol != PROTOCOL_CONSOLE || !post_thinking || nodes < 200000) return;
+    if (protocol != PROTOCOL_CONSOLE || !post_thinking || search_nodes() < 200000) return;
     print_message(OUT_USER, 0, 1, "(%d/%d) %s\r", index, count, move_to_text(move));
 }
 
@@ -219,16 +219,16 @@ void print_kibitz() {
     print_message(OUT_ALWAYS, 1, 0, "%s", opponent_is_computer ? "tellall " : "tellothers ");
     long elapsed = clock_ms() - start_time;
     if (elapsed == 0) elapsed = 1;
-    const long speed = nodes / elapsed;
+    const long speed = search_nodes() / elapsed;
     const int score = root_score;
     if (score > 30000)
-        print_message(OUT_ALWAYS, 1, 1, "%d(%d). MATE%d (%ld knps)", pv_depth, seldepth, (32768 - score) / 2, speed);
+        print_message(OUT_ALWAYS, 1, 1, "%d(%d). MATE%d (%ld knps)", pv_depth, td.seldepth, (32768 - score) / 2, speed);
     else if (score < -30000)
-        print_message(OUT_ALWAYS, 1, 1, "%d(%d). -MATE%d (%ld knps)", pv_depth, seldepth, (32768 + score) / 2,
+        print_message(OUT_ALWAYS, 1, 1, "%d(%d). -MATE%d (%ld knps)", pv_depth, td.seldepth, (32768 + score) / 2,
                       speed);
     else
-        print_message(OUT_ALWAYS, 1, 1, "%d(%d). %+.2f (%ld knps)", pv_depth, seldepth, score / 100.0, speed);
-    if (tb_probes > 0) print_message(OUT_ALWAYS, 1, 1, " TB=%ld/%ld", tb_hits, tb_probes);
+        print_message(OUT_ALWAYS, 1, 1, "%d(%d). %+.2f (%ld knps)", pv_depth, td.seldepth, score / 100.0, speed);
+    if (td.tb_probes > 0) print_message(OUT_ALWAYS, 1, 1, " TB=%ld/%ld", td.tb_hits, td.tb_probes);
     if (fifty > 60) print_message(OUT_ALWAYS, 1, 1, " Fifty=%d", fifty / 2);
 
     std::string text;
@@ -240,11 +240,11 @@ void print_kibitz() {
     }
     int made = 0;
     for (int i = 0;; ++i) {
-        if (i >= pv_length[0]) {
+        if (i >= td.pv_length[0]) {
             text += " [H]";
             break;
         }
-        const u32 move = pv[0][i];
+        const u32 move = td.pv[0][i];
         if (move == NOMOVE || move == NULLMOVE) break;
         const std::string san = san_here(move);
         if (!make_move(move)) break;

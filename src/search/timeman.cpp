@@ -152,9 +152,10 @@ void grant_first_iteration() {
 // Clock check: abandons the search at max_stop_time unless the armed
 // extension may grant the first root move of the iteration more time.
 void check_time() {
-    if (node_limit > 0 && nodes >= node_limit) abandon_search();
+    const long searched = search_nodes();
+    if (node_limit > 0 && searched >= node_limit) abandon_search();
     // A limited strength's budget, once there is a move to play.
-    if (nodes >= strength_stop_nodes && first_iteration_done) abandon_search();
+    if (searched >= strength_stop_nodes && first_iteration_done) abandon_search();
     long t = clock_ms();
     if (t < max_stop_time) return;
     // An own move keeps searching until its first iteration is complete

@@ -91,15 +91,15 @@ TEST(Generate, EnPassantAfterDoubleStep) {
 TEST(Generate, KillerCaptureIsScoredAsCapture) {
     must_setboard("4k3/8/8/3p4/4P3/8/8/4K3 w - -");
     u32 capture = word("e4d5", F_PAWN | F_CAPTURE);
-    killer1[0] = capture;
+    td.stack[0].killer1 = capture;
     generate_moves();
     int i = find_in_list(square("e4"), square("d5"));
     EXPECT_EQ(move_stack[i].score, 0x6000000 + 100 + 25);
-    mate_killer1[0] = 1;
+    td.stack[0].mate_killer1 = 1;
     generate_moves();
     EXPECT_EQ(move_stack[i].score, 0xA000000);
-    killer1[0] = 0;
-    mate_killer1[0] = 0;
+    td.stack[0].killer1 = 0;
+    td.stack[0].mate_killer1 = 0;
 }
 
 // Makes a move, checks the result, takes it back and checks the restore.

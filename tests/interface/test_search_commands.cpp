@@ -133,7 +133,7 @@ TEST_F(SearchCommands, EveryRowOfTheProcessors) {
         root_depth = 6;
         root_move_count = 20;
         root_move_index = 3;
-        nodes = 4321;
+        td.nodes = 4321;
         clock_set_for_test(10000);
         start_time = 10000 - 255;
         output();

@@ -76,8 +76,8 @@ TEST_F(LearnSearchTest, PositionsNearTheRootAreAnsweredFromTheTable) {
     think_to_depth(3);
     EXPECT_EQ(best_move, root_move("d2d4"));
     EXPECT_EQ(root_score, 123);
-    EXPECT_GT(learn_hits, 0);
-    EXPECT_GE(learn_probes, learn_hits);
+    EXPECT_GT(td.learn_hits, 0);
+    EXPECT_GE(td.learn_probes, td.learn_hits);
 }
 
 TEST_F(LearnSearchTest, OwnSearchesStoreEveryIteration) {

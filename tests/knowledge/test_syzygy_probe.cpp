@@ -231,14 +231,14 @@ TEST_F(SyzygyTest, CapturesBelowTheRootReachTheTables) {
     ASSERT_EQ(syzygy_init(syzygy_dir().c_str(), ""), 4);
     set_position(fen);
     think_to_depth(4);
-    EXPECT_GT(tb_hits, 0);
+    EXPECT_GT(td.tb_hits, 0);
     EXPECT_GT(root_score, SYZYGY_WIN_SCORE - MAXPLY);
     EXPECT_LT(root_score, SYZYGY_WIN_SCORE);
     // Below the probe depth nothing is probed.
     engine_settings.syzygy_probe_depth = 100;
     set_position(fen);
     think_to_depth(4);
-    EXPECT_EQ(tb_probes, 0);
+    EXPECT_EQ(td.tb_probes, 0);
     EXPECT_LT(root_score, SYZYGY_WIN_SCORE - MAXPLY);
 }
 

@@ -143,8 +143,8 @@ TEST_F(TbTest, SearchScoresTableMatesAndNeverProbesSixMen) {
     ASSERT_GT(v, 0);
     think_to_depth(3);
     EXPECT_EQ(root_score, MATE - (2 * (32767 - v) - 1));
-    EXPECT_GT(tb_probes, 0);
-    EXPECT_EQ(tb_hits, tb_probes);
+    EXPECT_GT(td.tb_probes, 0);
+    EXPECT_EQ(td.tb_hits, td.tb_probes);
     // A drawn pawn ending scores 0.
     set_position("8/8/8/8/8/k7/P7/K7 w - - 0 1");
     think_to_depth(3);
@@ -154,9 +154,9 @@ TEST_F(TbTest, SearchScoresTableMatesAndNeverProbesSixMen) {
     tb_max_men = 5;
     set_position("4k3/8/8/8/8/8/PP6/4K1NN w - - 0 1");
     think_to_depth(2);
-    EXPECT_EQ(tb_probes, 0);
+    EXPECT_EQ(td.tb_probes, 0);
     set_position("4k3/8/8/8/8/8/P7/4K1NN w - - 0 1");
     think_to_depth(2);
-    EXPECT_GT(tb_probes, 0);
-    EXPECT_EQ(tb_hits, 0);
+    EXPECT_GT(td.tb_probes, 0);
+    EXPECT_EQ(td.tb_hits, 0);
 }

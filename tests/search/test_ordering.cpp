@@ -10,12 +10,9 @@ constexpr const char* START = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQk
 
 // Empties killers and history.
 void clear_memory() {
-    std::memset(history, 0, sizeof history);
-    std::memset(killer1, 0, sizeof killer1);
-    std::memset(killer2, 0, sizeof killer2);
-    std::memset(mate_killer1, 0, sizeof mate_killer1);
-    std::memset(mate_killer2, 0, sizeof mate_killer2);
-    std::memset(cont_history, 0, sizeof cont_history);
+    std::memset(td.history, 0, sizeof td.history);
+    clear_killers();
+    std::memset(td.cont_history, 0, sizeof td.cont_history);
 }
 
 // Ordering score of a move in the list of the current ply.
@@ -33,27 +30,27 @@ TEST_F(SearchTest, KillersShiftAndRememberMates) {
     const u32 a = root_move("g1f3"), b = root_move("e2e4");
     update_history_and_killers(a, 50, 4 * 256);
     update_history_and_killers(b, 30001, 4 * 256);
-    EXPECT_EQ(killer1[0], b);
-    EXPECT_EQ(killer2[0], a);
-    EXPECT_EQ(mate_killer1[0], 1);
-    EXPECT_EQ(mate_killer2[0], 0);
+    EXPECT_EQ(td.stack[0].killer1, b);
+    EXPECT_EQ(td.stack[0].killer2, a);
+    EXPECT_EQ(td.stack[0].mate_killer1, 1);
+    EXPECT_EQ(td.stack[0].mate_killer2, 0);
     update_history_and_killers(b, 20, 4 * 256);  // the same move again: killer2 stays
-    EXPECT_EQ(killer2[0], a);
-    EXPECT_EQ(mate_killer1[0], 0);
-    EXPECT_EQ(history[0][move_from(b)][move_to(b)], 32);  // 2 x 4 x 4
+    EXPECT_EQ(td.stack[0].killer2, a);
+    EXPECT_EQ(td.stack[0].mate_killer1, 0);
+    EXPECT_EQ(td.history[0][move_from(b)][move_to(b)], 32);  // 2 x 4 x 4
 }
 
 TEST_F(SearchTest, HistoryHalvesTheColourTableAboveTheLimit) {
     set_position(START);
     clear_memory();
     const u32 m = root_move("g1f3");
-    history[0][move_from(m)][move_to(m)] = 524288 - 63;  // + 8 x 8 gives 524289
-    history[0][1][2] = 101;
-    history[1][1][2] = 101;
+    td.history[0][move_from(m)][move_to(m)] = 524288 - 63;  // + 8 x 8 gives 524289
+    td.history[0][1][2] = 101;
+    td.history[1][1][2] = 101;
     update_history_and_killers(m, 10, 8 * 256);
-    EXPECT_EQ(history[0][move_from(m)][move_to(m)], 524289 >> 1);
-    EXPECT_EQ(history[0][1][2], 50);
-    EXPECT_EQ(history[1][1][2], 101);  // the other colour's table is untouched
+    EXPECT_EQ(td.history[0][move_from(m)][move_to(m)], 524289 >> 1);
+    EXPECT_EQ(td.history[0][1][2], 50);
+    EXPECT_EQ(td.history[1][1][2], 101);  // the other colour's table is untouched
 }
 
 TEST_F(SearchTest, MateKillerIsOrderedAboveCaptures) {
@@ -75,8 +72,8 @@ TEST_F(SearchTest, MateKillerIsOrderedAboveCaptures) {
 TEST_F(SearchTest, PickerSkipsAHashMoveNotInTheList) {
     set_position(START);
     clear_memory();
-    picker_started[0] = 0;
-    hash_move = make_move_word(E1, E8, 0, 0);  // a collision: no such move here
+    td.stack[0].picker_started = 0;
+    td.stack[ply].tt_move = make_move_word(E1, E8, 0, 0);  // a collision: no such move here
     int score = 0;
     int count = 0;
     bool made = true;
@@ -95,8 +92,8 @@ TEST_F(SearchTest, PickerSkipsAHashMoveNotInTheList) {
 TEST_F(SearchTest, PickerDefersOnlyLegalQuietMovesWithoutCheck) {
     set_position("4k3/8/3P4/8/1b4r1/8/3N4/4K2R w K - 0 1");
     clear_memory();
-    picker_started[0] = 0;
-    hash_move = NOMOVE;
+    td.stack[0].picker_started = 0;
+    td.stack[ply].tt_move = NOMOVE;
     int score = 0, made_count = 0, unmade_count = 0;
     bool made = true;
     while (u32 m = next_move(score, -40000, 40000, 256, true, made)) {
@@ -126,14 +123,14 @@ TEST_F(SearchTest, PassedOverQuietMovesLoseHistoryOnlyInTheModernProfile) {
     for (int profile : {PROFILE_CLASSIC, PROFILE_MODERN}) {
         clear_memory();
         search_profile = profile;
-        history[0][move_from(a)][move_to(a)] = 40;
-        history[0][move_from(b)][move_to(b)] = 5;
-        history[0][move_from(cut)][move_to(cut)] = 7;
+        td.history[0][move_from(a)][move_to(a)] = 40;
+        td.history[0][move_from(b)][move_to(b)] = 5;
+        td.history[0][move_from(cut)][move_to(cut)] = 7;
         penalise_quiet_moves(tried, 3, cut, 3 * 256);
         const bool modern = profile == PROFILE_MODERN;
-        EXPECT_EQ(history[0][move_from(a)][move_to(a)], modern ? 31 : 40);
-        EXPECT_EQ(history[0][move_from(b)][move_to(b)], modern ? 0 : 5);
-        EXPECT_EQ(history[0][move_from(cut)][move_to(cut)], 7);
+        EXPECT_EQ(td.history[0][move_from(a)][move_to(a)], modern ? 31 : 40);
+        EXPECT_EQ(td.history[0][move_from(b)][move_to(b)], modern ? 0 : 5);
+        EXPECT_EQ(td.history[0][move_from(cut)][move_to(cut)], 7);
     }
 }
 
@@ -187,7 +184,7 @@ TEST_F(SearchTest, LateMoveReductionsGrowWithDepthAndMoveNumber) {
     clear_memory();
     const u32 nf3 = root_move("g1f3");
     ASSERT_TRUE(make_move(nf3));
-    history[0][move_from(nf3)][move_to(nf3)] = 100;
+    td.history[0][move_from(nf3)][move_to(nf3)] = 100;
     auto lmr = [&](int d, int m, int check, int alpha, int beta, int order = 1000) {
         return late_move_reduction(d * 256, (d - 1) * 256, m, check, alpha, beta, nf3, order);
     };
@@ -199,7 +196,7 @@ TEST_F(SearchTest, LateMoveReductionsGrowWithDepthAndMoveNumber) {
     EXPECT_EQ(lmr(12, 2, 0, 0, 1), 0);   // second move
     EXPECT_EQ(lmr(12, 30, 0, 30000, 30001), 0);
     for (int with_history : {1, 0}) {
-        history[0][move_from(nf3)][move_to(nf3)] = with_history ? 100 : 0;
+        td.history[0][move_from(nf3)][move_to(nf3)] = with_history ? 100 : 0;
         int previous = 0;
         for (int d = 3; d <= 40; ++d)
             for (int m = 3; m <= 60; ++m) {
@@ -218,12 +215,12 @@ TEST_F(SearchTest, LateMoveReductionsGrowWithDepthAndMoveNumber) {
                 previous = scout;
             }
     }
-    history[0][move_from(nf3)][move_to(nf3)] = 100;
+    td.history[0][move_from(nf3)][move_to(nf3)] = 100;
     EXPECT_EQ(lmr(20, 40, 0, 0, 1), 2 * 256);  // the most a move loses
     EXPECT_EQ(lmr(6, 3, 0, 0, 1), 256);
     EXPECT_EQ(lmr(6, 3, 0, 0, 1, 0x400000 + 1000), 0);  // a counter move
     EXPECT_EQ(lmr(6, 3, 0, 0, 1, -200), 2 * 256);      // a negative order score
-    history[0][move_from(nf3)][move_to(nf3)] = 0;
+    td.history[0][move_from(nf3)][move_to(nf3)] = 0;
     EXPECT_EQ(lmr(6, 3, 0, 0, 1), 2 * 256);  // never cut off
     EXPECT_EQ(lmr(5, 3, 0, 0, 1), 256);      // near the frontier: no extra ply
     unmake_move();
@@ -235,7 +232,7 @@ TEST_F(SearchTest, LateMoveReductionsGrowWithDepthAndMoveNumber) {
 TEST_F(SearchTest, KillersChecksAndCapturesAreNeverLateQuietMoves) {
     clear_memory();
     set_position("4k3/8/8/4pp2/3N4/8/8/R3K3 w Q - 0 1");  // the d4 knight is attacked by a pawn
-    killer1[0] = root_move("e1d1");
+    td.stack[0].killer1 = root_move("e1d1");
     generate_moves();  // order again with the killer known
     struct Case {
         const char* move;
@@ -277,12 +274,12 @@ TEST_F(SearchTest, ModernScoutNodesWithoutATableMoveAreSearchedAPlyShallower) {
     };
     for (const Case& c : cases) {
         search_profile = c.profile;
-        hash_move = c.table_move;
+        td.stack[ply].tt_move = c.table_move;
         EXPECT_EQ(iterative_reduction(c.alpha, c.beta, c.depth, c.check), c.reduction)
             << c.profile << " " << c.beta << " " << c.depth << " " << c.check;
         EXPECT_EQ(iid_wanted(c.alpha, c.beta), c.iid) << c.profile << " " << c.beta;
     }
-    hash_move = NOMOVE;
+    td.stack[ply].tt_move = NOMOVE;
     search_profile = PROFILE_CLASSIC;
 }
 
@@ -315,15 +312,15 @@ TEST_F(SearchTest, OnlyDeepModernNodesWithAGoodTableEntryTestForASingularMove) {
     for (const Case& c : cases) {
         search_profile = c.profile;
         ply = c.at_ply;
-        first_line = c.on_first_line;
-        hash_move = c.table_move;
+        td.first_line = c.on_first_line;
+        td.stack[ply].tt_move = c.table_move;
         EXPECT_EQ(singular_wanted(c.depth, c.draft, c.bound, c.score, c.check), c.wanted)
             << c.profile << " " << c.at_ply << " " << c.depth << " " << c.draft << " " << c.bound << " " << c.score;
     }
     EXPECT_LT(singular_bound(100, d), 100);
     ply = 0;
-    first_line = 0;
-    hash_move = NOMOVE;
+    td.first_line = 0;
+    td.stack[ply].tt_move = NOMOVE;
     search_profile = PROFILE_CLASSIC;
 }
 
@@ -376,9 +373,9 @@ TEST_F(SearchTest, AMoveThatReachesTheKingStopsReverseFutilityAndTheShallowerSco
     for (const Case& c : cases) {
         set_position("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
         const u32 move = root_move(c.move);
-        history[0][move_from(move)][move_to(move)] = 0;
+        td.history[0][move_from(move)][move_to(move)] = 0;
         ASSERT_EQ(make_move(move), 1) << c.move;
-        hash_move = NOMOVE;
+        td.stack[ply].tt_move = NOMOVE;
         EXPECT_EQ(reverse_futility(900, 100, 256 + 64), c.futility) << c.move;
         EXPECT_EQ(iterative_reduction(0, 1, deep, 0), c.reduction) << c.move;
         // the move itself, once made, as a late quiet move of its node: the

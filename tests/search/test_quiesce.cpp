@@ -73,14 +73,14 @@ TEST_F(SearchTest, ModernQuiescenceUsesTheTableAtItsFirstPlyOnly) {
         set_position(fen);
         root_depth = 1;
         hash_probes = 0;
-        nodes = 1;  // no clock check on the way
-        const long before = qnodes;
+        td.nodes = 1;  // no clock check on the way
+        const long before = td.qnodes;
         quiesce(-MATE, MATE);
-        ASSERT_GT(qnodes - before, 2) << profile;
+        ASSERT_GT(td.qnodes - before, 2) << profile;
         if (profile == PROFILE_MODERN) {
             EXPECT_EQ(hash_probes, 1u);
         } else {
-            EXPECT_EQ(long(hash_probes), qnodes - before + 1);
+            EXPECT_EQ(long(hash_probes), td.qnodes - before + 1);
         }
     }
     search_profile = PROFILE_CLASSIC;

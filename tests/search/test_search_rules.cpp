@@ -98,7 +98,7 @@ TEST_F(SearchTest, ThreeChecksGivenLoseForTheSideToMove) {
 TEST_F(SearchTest, PatzerIgnoresTheTable) {
     set_position(START);
     search_start_hply = hply;
-    first_line = 0;
+    td.first_line = 0;
     store_here(1234, 20 * 256, NOMOVE, BOUND_EXACT, 0);
     EXPECT_EQ(search(-40000, 40000, 512), 1234);
     engine_settings.patzer = 1;
@@ -107,7 +107,7 @@ TEST_F(SearchTest, PatzerIgnoresTheTable) {
 }
 
 TEST_F(SearchTest, NullMoveNeedsMoreThanAKnightOnEachSide) {
-    first_line = 0;
+    td.first_line = 0;
     set_position("4k3/p2n4/8/8/8/8/P2N4/4K3 w - - 0 1");
     EXPECT_EQ(null_move_allowed(0, 0, 1, 100), 0);
     set_position("4k3/p2b4/8/8/8/8/P2B4/4K3 w - - 0 1");
@@ -116,9 +116,9 @@ TEST_F(SearchTest, NullMoveNeedsMoreThanAKnightOnEachSide) {
     EXPECT_EQ(null_move_allowed(0, 1, 1, 100), 0);      // mate threat
     EXPECT_EQ(null_move_allowed(0, 0, 0, 100), 0);      // vetoed by the table
     EXPECT_EQ(null_move_allowed(0, 0, 1, 30000), 0);    // mate window
-    first_line = 1;
+    td.first_line = 1;
     EXPECT_EQ(null_move_allowed(0, 0, 1, 100), 0);      // first line
-    first_line = 0;
+    td.first_line = 0;
 }
 
 TEST_F(SearchTest, CheckmateAndStalemateScores) {
@@ -137,15 +137,15 @@ TEST_F(SearchTest, SingleReplyIsSearchedAPlyDeeper) {
     const char* fen = "k7/8/8/8/8/8/7P/r6K w - - 0 1";
     set_position(fen);
     search_start_hply = hply;
-    first_line = 0;
-    seldepth = 0;
+    td.first_line = 0;
+    td.seldepth = 0;
     search(-40000, 40000, 256);
-    EXPECT_GE(seldepth, 2);
+    EXPECT_GE(td.seldepth, 2);
     engine_settings.extensions = 0;
     set_position(fen);
-    seldepth = 0;
+    td.seldepth = 0;
     search(-40000, 40000, 256);
-    EXPECT_EQ(seldepth, 1);
+    EXPECT_EQ(td.seldepth, 1);
 }
 
 // The singular test searches a node again with its table move left out: the
@@ -155,14 +155,14 @@ TEST_F(SearchTest, SingleReplyIsSearchedAPlyDeeper) {
 TEST_F(SearchTest, ASingularTestSkipsItsMoveAndLeavesTheTableAlone) {
     set_position("4k3/8/8/3q4/8/8/3R4/4K3 w - - 0 1");  // Rxd5 wins the queen
     search_start_hply = hply;
-    first_line = 0;
+    td.first_line = 0;
     const u32 take = root_move("d2d5");
     EXPECT_GT(search(-40000, 40000, 3 * 256), 500);
     hash_clear();
     store_here(777, 256, take, BOUND_LOWER, 0);  // a shallow entry that any store would replace
-    excluded_move = take;
+    td.stack[ply].excluded = take;
     EXPECT_LT(search(-40000, 40000, 3 * 256), -300);  // the queen takes the rook instead
-    EXPECT_EQ(excluded_move, NOMOVE);
+    EXPECT_EQ(td.stack[ply].excluded, NOMOVE);
     const HashEntry* h = probe_here();
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->move, take);
@@ -170,6 +170,6 @@ TEST_F(SearchTest, ASingularTestSkipsItsMoveAndLeavesTheTableAlone) {
     EXPECT_EQ(score_from_table(h->score), 777);
     // With the only legal move left out, the test fails low at once.
     set_position("k7/8/8/8/8/8/7P/r6K w - - 0 1");
-    excluded_move = root_move("h1g2");
+    td.stack[ply].excluded = root_move("h1g2");
     EXPECT_EQ(search(-20, -19, 4 * 256), -20);
 }

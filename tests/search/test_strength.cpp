@@ -60,8 +60,8 @@ TEST_F(StrengthTest, LimitedSearchKeepsToItsBudgetAndPlaysLegalMoves) {
                 set_position(fen);
                 EXPECT_GE(find_move_text(move.c_str()), 0) << move << " in " << fen;
                 const StrengthPlan plan = strength_plan(elo);
-                EXPECT_TRUE(nodes <= plan.nodes + 4000 || root_depth <= FIRST_ITERATION + 1)
-                    << nodes << " nodes, depth " << root_depth << " in " << fen << " at " << elo;
+                EXPECT_TRUE(search_nodes() <= plan.nodes + 4000 || root_depth <= FIRST_ITERATION + 1)
+                    << search_nodes() << " nodes, depth " << root_depth << " in " << fen << " at " << elo;
                 EXPECT_LE(root_depth, plan.depth) << fen << " at " << elo;
                 EXPECT_EQ(strength_stop_nodes, LONG_MAX);
                 EXPECT_EQ(multipv_lines, 1);
@@ -128,7 +128,7 @@ TEST_F(StrengthTest, FullStrengthSearchIsUnchanged) {
         EXPECT_FALSE(strength_begin());
         think_to_depth(5);
         engine_state = STATE_IDLE;
-        return std::make_pair(nodes, best_move);
+        return std::make_pair(search_nodes(), best_move);
     };
     set_strength(0);
     const auto before = full_search();

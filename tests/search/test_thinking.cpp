@@ -13,14 +13,14 @@ void line_e4_e5() {
     set_position(START);
     search_start_hply = hply;
     best_move = root_move("e2e4");
-    pv[0][0] = best_move;
+    td.pv[0][0] = best_move;
     ASSERT_EQ(make_move(best_move), 1);
     generate_moves();
     for (int i = first_move[1]; i < first_move[2]; ++i)
-        if (move_to_text(move_stack[i].move) == std::string("e7e5")) pv[0][1] = move_stack[i].move;
+        if (move_to_text(move_stack[i].move) == std::string("e7e5")) td.pv[0][1] = move_stack[i].move;
     unmake_move();
-    pv_length[0] = 2;
-    seldepth = 9;
+    td.pv_length[0] = 2;
+    td.seldepth = 9;
     start_time = 10000;
     clock_set_for_test(11500);
     post_thinking = 1;
@@ -31,7 +31,7 @@ void line_e4_e5() {
 TEST_F(SearchTest, XboardThinkingLine) {
     line_e4_e5();
     protocol = PROTOCOL_XBOARD;
-    nodes = 20000;
+    td.nodes = 20000;
     console_clear();
     print_thinking(7, 35, '.');
     EXPECT_EQ(console_text(), "7. 35 150 20000 e4 e5\n");
@@ -44,7 +44,7 @@ TEST_F(SearchTest, XboardThinkingLine) {
 TEST_F(SearchTest, ConsoleThinkingLineShowsMates) {
     line_e4_e5();
     protocol = PROTOCOL_CONSOLE;
-    nodes = 20000;
+    td.nodes = 20000;
     console_clear();
     print_thinking(3, 32766, '.');
     EXPECT_EQ(console_text(), "\r  3( 9).   0:01.50     20000  MATE1 e4 e5\n");
@@ -56,7 +56,7 @@ TEST_F(SearchTest, ConsoleThinkingLineShowsMates) {
 TEST_F(SearchTest, ShortSearchesStayQuietUnlessDecisive) {
     line_e4_e5();
     protocol = PROTOCOL_XBOARD;
-    nodes = 10000;
+    td.nodes = 10000;
     console_clear();
     print_thinking(2, 12, '.');
     EXPECT_EQ(console_text(), "");
@@ -71,11 +71,11 @@ TEST_F(SearchTest, ShortSearchesStayQuietUnlessDecisive) {
 TEST_F(SearchTest, VariationContinuesFromTheTableInParentheses) {
     line_e4_e5();
     protocol = PROTOCOL_XBOARD;
-    nodes = 20000;
+    td.nodes = 20000;
     // The table knows Nf3 after e4 e5.
-    ASSERT_EQ(make_move(pv[0][0]), 1);
+    ASSERT_EQ(make_move(td.pv[0][0]), 1);
     generate_moves();
-    ASSERT_EQ(make_move(pv[0][1]), 1);
+    ASSERT_EQ(make_move(td.pv[0][1]), 1);
     generate_moves();
     u32 nf3 = 0;
     for (int i = first_move[2]; i < first_move[3]; ++i)
@@ -92,15 +92,15 @@ TEST_F(SearchTest, VariationContinuesFromTheTableInParentheses) {
 TEST_F(SearchTest, PonderLineStartsWithThePonderedMove) {
     line_e4_e5();
     protocol = PROTOCOL_XBOARD;
-    nodes = 20000;
+    td.nodes = 20000;
     // Ponder on e4 with the reply e5 as the line.
-    pondered_move = pv[0][0];
+    pondered_move = td.pv[0][0];
     ASSERT_EQ(make_move(pondered_move), 1);
     ply = 0;
     generate_moves();
-    best_move = pv[0][1];
-    pv[0][0] = best_move;
-    pv_length[0] = 1;
+    best_move = td.pv[0][1];
+    td.pv[0][0] = best_move;
+    td.pv_length[0] = 1;
     engine_state = STATE_PONDER;
     console_clear();
     print_thinking(4, -20, '.');
@@ -113,7 +113,7 @@ TEST_F(SearchTest, PonderLineStartsWithThePonderedMove) {
 
 TEST_F(SearchTest, KibitzLineNumbersTheMoves) {
     line_e4_e5();
-    nodes = 30000;
+    td.nodes = 30000;
     pv_depth = 7;
     root_score = 35;
     opponent_is_computer = 0;

@@ -65,7 +65,7 @@ int search_position(long budget, u32& move, long movetime = 0) {
     engine_state = STATE_THINK;
     hash_new_search();
     think();
-    selfplay_nodes += nodes;
+    selfplay_nodes += search_nodes();
     selfplay_searches++;
     engine_state = STATE_IDLE;
     move = best_move;
