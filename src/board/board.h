@@ -72,37 +72,60 @@ struct HistoryRecord {
 };
 
 // ---------------------------------------------------------------------------
-// Position globals (written only by set-up and make/unmake)
+// Position globals (written only by set-up and make/unmake), one
+// position per search thread
 // ---------------------------------------------------------------------------
-inline int board[64]{};
-inline u64 Whitepawns{}, Blackpawns{}, Whiteknights{}, Blackknights{}, Whitebishops{},
+inline thread_local int board[64]{};
+inline thread_local u64 Whitepawns{}, Blackpawns{}, Whiteknights{}, Blackknights{}, Whitebishops{},
     Blackbishops{}, Whiterooks{}, Blackrooks{}, Whitequeens{}, Blackqueens{};
-inline u64 Whitepieces{}, Blackpieces{};
-inline int white_king_sq = -1, black_king_sq = -1;
-inline u64 All{}, R90{}, R45{}, L45{};
-inline int pawn_mat[2]{}, piece_mat[2]{};
-inline int piece_count{}, pawn_count{};
-inline int type_count[13]{};
-inline std::uint8_t castle_flags{};
-inline int castle_rook[4]{};  // [0] W queen-side, [1] B queen-side, [2] W king-side, [3] B king-side
-inline int castle_king_from[2]{};
-inline int ep_square = -1;
-inline int fifty{};
-// Number of the first full move of the game (from a set-up FEN, else 1).
+inline thread_local u64 Whitepieces{}, Blackpieces{};
+inline thread_local int white_king_sq = -1, black_king_sq = -1;
+inline thread_local u64 All{}, R90{}, R45{}, L45{};
+inline thread_local int pawn_mat[2]{}, piece_mat[2]{};
+inline thread_local int piece_count{}, pawn_count{};
+inline thread_local int type_count[13]{};
+inline thread_local std::uint8_t castle_flags{};
+inline thread_local int castle_rook[4]{};  // [0] W queen-side, [1] B queen-side, [2] W king-side, [3] B king-side
+inline thread_local int castle_king_from[2]{};
+inline thread_local int ep_square = -1;
+inline thread_local int fifty{};
+// Number of the first full move of the game (from a set-up FEN, else 1);
+// game-level, shared by the search threads.
 inline int start_move_number = 1;
 // Counts the positions set up (new game, FEN, edit mode): what belongs to
 // one game can tell it from the next.
 inline unsigned setup_count{};
-inline int in_check{};
-inline u64 Hashkey{}, PawnHashkey{};
-inline int king_phase[2]{};
-inline int checks_given[2]{};
-inline int side = WHITE, xside = BLACK;
-inline int ply{}, hply{};
-inline int first_move[MAXPLY + 2]{};  // ply 0..64 and the end of the last list
-inline std::array<MoveEntry, MOVE_STACK_SIZE> move_stack{};
-inline std::array<HistoryRecord, MAX_GAME_PLIES> game_history{};
-inline int rep_table[4096]{};
+inline thread_local int in_check{};
+inline thread_local u64 Hashkey{}, PawnHashkey{};
+inline thread_local int king_phase[2]{};
+inline thread_local int checks_given[2]{};
+inline thread_local int side = WHITE, xside = BLACK;
+inline thread_local int ply{}, hply{};
+inline thread_local int first_move[MAXPLY + 2]{};  // ply 0..64 and the end of the last list
+inline thread_local std::array<MoveEntry, MOVE_STACK_SIZE> move_stack{};
+inline thread_local std::array<HistoryRecord, MAX_GAME_PLIES> game_history{};
+inline thread_local int rep_table[4096]{};
+
+// Every position global of one thread, for a search thread to start from
+// the position of another (board/position_copy.cpp).
+struct PositionCopy {
+    int board[64];
+    u64 bits[12];  // the ten piece sets and the two colour sets
+    int white_king_sq, black_king_sq;
+    u64 All, R90, R45, L45;
+    int pawn_mat[2], piece_mat[2], piece_count, pawn_count, type_count[13];
+    std::uint8_t castle_flags;
+    int castle_rook[4], castle_king_from[2], ep_square, fifty, in_check;
+    u64 Hashkey, PawnHashkey;
+    int king_phase[2], checks_given[2], side, ply, hply;
+    int first_move[MAXPLY + 2];
+    std::array<MoveEntry, MOVE_STACK_SIZE> move_stack;
+    std::array<HistoryRecord, MAX_GAME_PLIES> game_history;
+    int rep_table[4096];
+};
+// Fills `copy` from this thread's position, or this thread's position from it.
+void save_position(PositionCopy& copy);
+void load_position(const PositionCopy& copy);
 
 // ---------------------------------------------------------------------------
 // Values and phases
@@ -220,7 +243,7 @@ void add_promotions(int from, int to, u32 flags);
 // Rook square of a castling of `colour` whose path is clear (and, when
 // test_attacks is set, not attacked), or -1 when that castling is impossible.
 int castle_path(int colour, bool kingside, bool test_attacks);
-inline u64 enemy_pawn_attacks{};
+inline thread_local u64 enemy_pawn_attacks{};
 
 // ---------------------------------------------------------------------------
 // Make and unmake (makemove.cpp)

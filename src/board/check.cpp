@@ -18,14 +18,15 @@ struct ContentRule {
     int other_count;
 };
 
-static constexpr NamedBoard WP{"Whitepawns", &Whitepawns}, BP{"Blackpawns", &Blackpawns},
+// The names point at the main thread's sets: only it checks its board.
+static const NamedBoard WP{"Whitepawns", &Whitepawns}, BP{"Blackpawns", &Blackpawns},
     WR{"Whiterooks", &Whiterooks}, BR{"Blackrooks", &Blackrooks}, WQ{"Whitequeens", &Whitequeens},
     BQ{"Blackqueens", &Blackqueens}, WPC{"Whitepieces", &Whitepieces}, BPC{"Blackpieces", &Blackpieces},
     WN{"Whiteknights", &Whiteknights}, BN{"Blackknights", &Blackknights}, WB{"Whitebishops", &Whitebishops},
     BB{"Blackbishops", &Blackbishops}, NONE{nullptr, nullptr};
 
 // Rules by piece code + 6 (the king entries serve both kings).
-static constexpr ContentRule rules[13] = {
+static const ContentRule rules[13] = {
     {nullptr, "black", NONE, BPC, {WP, BP, WR, BR, WQ, BQ}, 6},
     {"queen", "black", BQ, BPC, {WQ, WPC, WP, BP, WR, BR}, 6},
     {"rook", "black", BR, BPC, {WR, WPC, WP, BP, WQ, BQ}, 6},

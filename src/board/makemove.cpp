@@ -7,11 +7,19 @@
 #include "shell/output.h"
 
 // Piece bitboard of each code (index code + 6); kings write to a sink.
-static u64 king_sink;
-static u64* const piece_board[13] = {&king_sink,   &Blackqueens,  &Blackrooks,   &Blackbishops, &Blackknights,
-                              &Blackpawns,  &king_sink,    &Whitepawns,   &Whiteknights, &Whitebishops,
-                              &Whiterooks,  &Whitequeens,  &king_sink};
-
+// The table holds this thread's sets: it is filled by the thread's first move.
+static thread_local u64 king_sink;
+static thread_local u64* piece_board_of_thread[13];
+static u64* const* thread_piece_boards() {
+    u64** t = piece_board_of_thread;
+    if (!t[0]) {
+        u64* const sets[13] = {&king_sink,  &Blackqueens, &Blackrooks, &Blackbishops, &Blackknights,
+                               &Blackpawns, &king_sink,   &Whitepawns, &Whiteknights, &Whitebishops,
+                               &Whiterooks, &Whitequeens, &king_sink};
+        for (int i = 0; i < 13; ++i) t[i] = sets[i];
+    }
+    return t;
+}
 // Prints the moves of the current search line as coordinate texts.
 static void print_line() {
     for (int i = hply - ply; i < hply; i++)
@@ -47,6 +55,7 @@ static void save_record(u32 move, int captured) {
 
 // Takes a captured man off `to` with all its totals; steps the king phase.
 static void remove_victim(int to, int victim) {
+    u64* const* const piece_board = thread_piece_boards();
     piece_count--;
     type_count[victim + 6]--;
     *piece_board[victim + 6] ^= set_mask[to];
@@ -172,6 +181,7 @@ static int make_castling(u32 move) {
 
 // Plays a move; 1 when made, 0 when refused with the position unchanged.
 int make_move(u32 move) {
+    u64* const* const piece_board = thread_piece_boards();
     int from = move_from(move), to = move_to(move);
     u32 flags = move_flags(move);
     if (hply >= MAX_GAME_PLIES - 1 || ply >= MAXPLY) return 0;
@@ -334,6 +344,7 @@ void make_null_move() {
 
 // Takes back the last move of the game history.
 void unmake_move() {
+    u64* const* const piece_board = thread_piece_boards();
     // 1. Back to the mover.
     side = -side;
     xside = -xside;

@@ -303,7 +303,7 @@ void position_finish(int tables) {
     white_king_sq = black_king_sq = -1;
     rep_clear();
     // 2. One pass over the squares.
-    static u64* const boards[13] = {nullptr,      &Blackqueens,  &Blackrooks,   &Blackbishops, &Blackknights,
+    u64* const boards[13] = {nullptr,      &Blackqueens,  &Blackrooks,   &Blackbishops, &Blackknights,
                                     &Blackpawns,  nullptr,       &Whitepawns,   &Whiteknights, &Whitebishops,
                                     &Whiterooks,  &Whitequeens,  nullptr};
     for (int sq = 0; sq < 64; sq++) {

@@ -38,29 +38,30 @@ struct PawnHashEntry {
 };
 static_assert(sizeof(PawnHashEntry) == 72, "a pawn hash record is 72 bytes");
 
-// Current pawn record and pawn hash counters
-inline PawnHashEntry pawn_scratch{};
-inline PawnHashEntry* pawn_entry = &pawn_scratch;
-inline std::uint32_t pawn_probes = 0, pawn_hits = 0;
+// Current pawn record and pawn hash counters (this and the working state
+// below belong to the thread that evaluates)
+inline thread_local PawnHashEntry pawn_scratch{};
+inline thread_local PawnHashEntry* pawn_entry = nullptr;  // set by every pawn evaluation
+inline thread_local std::uint32_t pawn_probes = 0, pawn_hits = 0;
 
 // Results of evaluate_base for the piece evaluation of the same position
-inline int eval_material = 0;
-inline int shelter_white_term = 0, shelter_black_term = 0;
-inline int endgame_flag = 0;
-inline std::uint32_t eval_count = 0;
+inline thread_local int eval_material = 0;
+inline thread_local int shelter_white_term = 0, shelter_black_term = 0;
+inline thread_local int endgame_flag = 0;
+inline thread_local std::uint32_t eval_count = 0;
 
 // Working state of full_evaluation (attack maps, king pressure, mobility)
-inline u64 white_attacks = 0, black_attacks = 0;
-inline int white_king_attack = 0, black_king_attack = 0;
-inline int white_king_safety = 0, black_king_safety = 0;
-inline int white_mobility = 0, black_mobility = 0;
+inline thread_local u64 white_attacks = 0, black_attacks = 0;
+inline thread_local int white_king_attack = 0, black_king_attack = 0;
+inline thread_local int white_king_safety = 0, black_king_safety = 0;
+inline thread_local int white_mobility = 0, black_mobility = 0;
 // Attack-map snapshots [colour]: after the knights (pawns and knights) and
 // after the rooks (pawns, knights, bishops, rooks).
-inline u64 attacks_after_knights[2]{}, attacks_after_rooks[2]{};
-inline u64 white_king_escapes = 0, black_king_escapes = 0;
+inline thread_local u64 attacks_after_knights[2]{}, attacks_after_rooks[2]{};
+inline thread_local u64 white_king_escapes = 0, black_king_escapes = 0;
 
 // Sets left for the quiescence search (real squares, both colours)
-inline u64 pinned_pieces = 0, pinning_pieces = 0, discovered_check_candidates = 0;
+inline thread_local u64 pinned_pieces = 0, pinning_pieces = 0, discovered_check_candidates = 0;
 
 // Evaluation cache: the full evaluation of recent positions with the sets it
 // leaves for the quiescence search, so that a position met again (a re-search,
@@ -72,10 +73,10 @@ struct EvalCacheEntry {
     int score;
 };
 constexpr int EVAL_CACHE_SIZE = 1 << 16;  // entries, a power of two
-inline EvalCacheEntry eval_cache[EVAL_CACHE_SIZE]{};
+inline thread_local EvalCacheEntry eval_cache[EVAL_CACHE_SIZE]{};
 // Emptying the cache starts a new epoch: the epoch is part of every key, so
 // no entry of an older one matches again and no memory is touched.
-inline u64 eval_cache_epoch = 0;
+inline thread_local u64 eval_cache_epoch = 0;
 
 // Evaluation-only masks, White's view (Black reads them at flipped squares)
 inline u64 square_zone[64]{};      // rule-of-the-square region of a white pawn

@@ -79,8 +79,8 @@ inline View build_view(int c) {
 // Both views of the position under evaluation: evaluate() builds them once
 // (the position does not change while it runs) instead of every term
 // building its own; outside an evaluation each call builds afresh.
-inline View eval_view_cache[2];
-inline bool eval_views_valid = false;
+inline thread_local View eval_view_cache[2];
+inline thread_local bool eval_views_valid = false;
 
 // The view of colour c, from the evaluation's pair when it is valid.
 inline const View& make_view(int c) {

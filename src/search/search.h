@@ -100,14 +100,14 @@ const char* profile_name(int profile);
 // Depth in plies of the first iteration of every search.
 constexpr int FIRST_ITERATION = 2;
 
-inline int root_depth = 0;
+inline thread_local int root_depth = 0;
 inline int searches_out_of_book = 0;
 
 inline int pv_depth = 0;
 
 // Search state of the running search.
 inline int search_start_hply = 0;
-inline int learn_probe_enabled = 0;
+inline thread_local int learn_probe_enabled = 0;
 inline int search_aborted = 0;
 inline int search_out_of_time = 0;  // the clock, not a command, ended the search
 inline int first_iteration_done = 0;  // 1 once an iteration of this search is complete
@@ -122,7 +122,7 @@ inline int book_enabled = 1;
 inline int position_learning = 0;
 
 // The ply beyond which extensions are halved.
-inline int extension_ply_limit = 11;
+inline thread_local int extension_ply_limit = 11;
 
 // Root move records, parallel to the move list of ply 0.
 struct RootMoveRecord {
@@ -171,7 +171,7 @@ int quiesce(int alpha, int beta, int qply = 0);
 void generate_qsearch_moves();
 void add_qsearch_move(int from, int to, u32 flags);
 void add_qsearch_promotion(int from, int to, u32 flags);
-inline int no_exchange_filter = 0;
+inline thread_local int no_exchange_filter = 0;
 
 // Move picker, internal iterative deepening, history and killers.
 // With `defer` set, a move that frontier_unmade lets wait comes back unmade

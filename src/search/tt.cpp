@@ -2,7 +2,9 @@
 // the memory of the pawn hash.
 #include "search/tt.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 
@@ -12,7 +14,7 @@
 #include "shell/table_memory.h"
 
 // The tables live in table_alloc memory: their entries need no destructor.
-static_assert(std::is_trivially_destructible_v<HashEntry> && std::is_trivially_destructible_v<PawnHashEntry>);
+static_assert(std::is_trivially_destructible_v<HashSlot> && std::is_trivially_destructible_v<PawnHashEntry>);
 
 // A table of n entries in table memory, each value-initialised, or nullptr.
 template <typename Entry>
@@ -41,13 +43,32 @@ std::uint32_t hash_entries_for(int kbytes, int record_size) {
     return std::uint32_t(n);
 }
 
+// Reads slot i word by word and decodes it.
+static HashEntry read_slot(std::uint32_t i) {
+    std::uint64_t w[3];
+    for (int k = 0; k < 3; ++k) w[k] = std::atomic_ref<std::uint64_t>(hash_table[i].w[k]).load(std::memory_order_relaxed);
+    w[0] ^= w[1] ^ w[2];
+    HashEntry e;
+    std::memcpy(&e, w, sizeof e);
+    return e;
+}
+
+// Encodes an entry into slot i.
+static void put_slot(std::uint32_t i, const HashEntry& e) {
+    std::uint64_t w[3];
+    std::memcpy(w, &e, sizeof w);
+    w[0] ^= w[1] ^ w[2];
+    for (int k = 0; k < 3; ++k) std::atomic_ref<std::uint64_t>(hash_table[i].w[k]).store(w[k], std::memory_order_relaxed);
+}
+
+HashEntry hash_slot(std::uint32_t i) { return read_slot(i); }
+
 // Marks every table entry empty.
 static void clear_table() {
-    for (std::uint32_t i = 0; i < hash_entries; i++) {
-        hash_table[i] = HashEntry{};
-        hash_table[i].draft = -1;
-        hash_table[i].age = 255;
-    }
+    HashEntry empty{};
+    empty.draft = -1;
+    empty.age = 255;
+    for (std::uint32_t i = 0; i < hash_entries; i++) put_slot(i, empty);
 }
 
 // Clears the valid byte of every pawn hash record, and the evaluation cache
@@ -68,7 +89,7 @@ int hash_set_size(int kbytes) {
     if (n < 2) n = 2;
     // 3. Release and allocate
     table_free(hash_table);
-    hash_table = new_table<HashEntry>(n);
+    hash_table = new_table<HashSlot>(n);
     if (hash_table == nullptr) {
         hash_entries = 0;
         hash_fatal("No hashtables: Memory allocation failed\n", 0);
@@ -150,28 +171,28 @@ void hash_prefetch(std::uint32_t key_lo) {
     if (hash_entries >= 2) __builtin_prefetch(&hash_table[bucket_of(key_lo)]);
 }
 
+// What the last probe of this thread found.
+static thread_local HashEntry probe_copy;
+
 HashEntry* hash_probe(std::uint32_t key_lo, std::uint32_t key_hi) {
     hash_probes++;
     if (hash_entries < 2) return nullptr;
-    HashEntry* slot0 = &hash_table[bucket_of(key_lo)];
-    if (slot0->draft < 0) return nullptr;
-    if (holds(*slot0, key_lo, key_hi)) {
-        hash_hits++;
-        return slot0;
-    }
-    HashEntry* slot1 = slot0 + 1;
-    if (slot1->draft < 0) return nullptr;
-    if (holds(*slot1, key_lo, key_hi)) {
-        hash_hits++;
-        return slot1;
+    const std::uint32_t b = bucket_of(key_lo);
+    for (std::uint32_t i = b; i < b + 2; ++i) {
+        probe_copy = read_slot(i);
+        if (probe_copy.draft < 0) return nullptr;
+        if (holds(probe_copy, key_lo, key_hi)) {
+            hash_hits++;
+            return &probe_copy;
+        }
     }
     return nullptr;
 }
 
-// Fills a chosen slot: mate conversion, move keeping, key, draft, age, flags.
-static void write_slot(HashEntry* e, int score, int draft, std::uint32_t key_lo,
-                       std::uint32_t key_hi, std::uint32_t move, int bound, int threat,
-                       bool root) {
+// Fills slot i, whose present content is `e`: mate conversion, move keeping,
+// key, draft, age, flags.
+static void write_slot(std::uint32_t i, HashEntry e, int score, int draft, std::uint32_t key_lo,
+                       std::uint32_t key_hi, std::uint32_t move, int bound, int threat, bool root) {
     int stored = score;
     int b = bound;
     if (score < -MATE_THRESHOLD) {
@@ -182,20 +203,21 @@ static void write_slot(HashEntry* e, int score, int draft, std::uint32_t key_lo,
         if (bound == BOUND_EXACT && stored + (draft >> 8) >= 32767) b = BOUND_SOLVED;
     }
     // The root store keeps the move without asking whether the slot is in use.
-    const bool same = (root || e->draft >= 0) && holds(*e, key_lo, key_hi);
-    if (!(move == 0 && same)) e->move = move;
-    e->score = std::int16_t(stored);
-    e->bound = b;
-    e->key_lo = key_lo;
-    e->key_hi = key_hi;
-    e->draft = std::int16_t(draft);
-    e->age = hash_age;
-    e->flags = threat ? FLAG_MATE_THREAT : 0;
+    const bool same = (root || e.draft >= 0) && holds(e, key_lo, key_hi);
+    if (!(move == 0 && same)) e.move = move;
+    e.score = std::int16_t(stored);
+    e.bound = b;
+    e.key_lo = key_lo;
+    e.key_hi = key_hi;
+    e.draft = std::int16_t(draft);
+    e.age = hash_age;
+    e.flags = threat ? FLAG_MATE_THREAT : 0;
+    put_slot(i, e);
 }
 
-// Moves slot 0 down into slot 1 when it holds another position.
-static void push_down(HashEntry* slot0, std::uint32_t key_lo, std::uint32_t key_hi) {
-    if (slot0->draft >= 0 && !holds(*slot0, key_lo, key_hi)) slot0[1] = slot0[0];
+// Moves slot i (content e0) down into slot i + 1 when it holds another position.
+static void push_down(std::uint32_t i, const HashEntry& e0, std::uint32_t key_lo, std::uint32_t key_hi) {
+    if (e0.draft >= 0 && !holds(e0, key_lo, key_hi)) put_slot(i + 1, e0);
 }
 
 void hash_store(int score, int draft, std::uint32_t key_lo, std::uint32_t key_hi,
@@ -203,30 +225,32 @@ void hash_store(int score, int draft, std::uint32_t key_lo, std::uint32_t key_hi
     // 1. Out-of-range scores are not stored
     if (score > HASH_SCORE_LIMIT || score < -HASH_SCORE_LIMIT) return;
     if (hash_entries < 2) return;
-    HashEntry* slot0 = &hash_table[bucket_of(key_lo)];
+    const std::uint32_t b = bucket_of(key_lo);
+    const HashEntry slot0 = read_slot(b);
     // 2. Choose the slot
-    const int d0 = slot0->draft;
-    if (d0 >= draft && slot0->age == hash_age) {
+    const int d0 = slot0.draft;
+    if (d0 >= draft && slot0.age == hash_age) {
         const bool gives_way =
-            d0 == draft && (slot0->bound == BOUND_LOWER || slot0->bound == BOUND_UPPER ||
-                            (slot0->bound == BOUND_EXACT && bound == BOUND_EXACT));
+            d0 == draft && (slot0.bound == BOUND_LOWER || slot0.bound == BOUND_UPPER ||
+                            (slot0.bound == BOUND_EXACT && bound == BOUND_EXACT));
         if (!gives_way) {
-            if (holds(*slot0, key_lo, key_hi)) return;
-            write_slot(slot0 + 1, score, draft, key_lo, key_hi, move, bound, threat, false);
+            if (holds(slot0, key_lo, key_hi)) return;
+            write_slot(b + 1, read_slot(b + 1), score, draft, key_lo, key_hi, move, bound, threat, false);
             return;
         }
     }
-    push_down(slot0, key_lo, key_hi);
-    write_slot(slot0, score, draft, key_lo, key_hi, move, bound, threat, false);
+    push_down(b, slot0, key_lo, key_hi);
+    write_slot(b, slot0, score, draft, key_lo, key_hi, move, bound, threat, false);
 }
 
 void hash_store_root(int score, int draft, std::uint32_t key_lo, std::uint32_t key_hi,
                      std::uint32_t move, int bound, int threat) {
     if (score > HASH_SCORE_LIMIT || score < -HASH_SCORE_LIMIT) return;
     if (hash_entries < 2) return;
-    HashEntry* slot0 = &hash_table[bucket_of(key_lo)];
-    push_down(slot0, key_lo, key_hi);
-    write_slot(slot0, score, draft, key_lo, key_hi, move, bound, threat, true);
+    const std::uint32_t b = bucket_of(key_lo);
+    const HashEntry slot0 = read_slot(b);
+    push_down(b, slot0, key_lo, key_hi);
+    write_slot(b, slot0, score, draft, key_lo, key_hi, move, bound, threat, true);
 }
 
 int hash_effective_draft(const HashEntry* entry) {

@@ -18,6 +18,7 @@ constexpr int PAWN_HASH_MIN_KBYTES = 10;
 constexpr int MATE_THRESHOLD = 30000;
 constexpr int HASH_SCORE_LIMIT = 35000;
 
+// The decoded form of an entry; the table itself holds HashSlot words.
 struct HashEntry {
     std::uint32_t key_lo;
     std::uint32_t key_hi;
@@ -30,18 +31,26 @@ struct HashEntry {
     std::int16_t score;
 };
 static_assert(sizeof(HashEntry) == 24, "a table entry is 24 bytes");
+// An entry as the table holds it: three words that threads read and write
+// without locks. The key word is stored XORed with the two data words, so an
+// entry torn by two writers no longer matches its key and reads as a miss.
+struct HashSlot {
+    std::uint64_t w[3];
+};
+static_assert(sizeof(HashSlot) == sizeof(HashEntry));
 
 // Transposition table state
-inline HashEntry* hash_table = nullptr;
+inline HashSlot* hash_table = nullptr;
 inline std::uint32_t hash_entries = 0;
 inline std::uint32_t hash_mask = 0;
 inline std::uint8_t hash_age = 0;
-inline std::uint32_t hash_probes = 0, hash_hits = 0;
+inline thread_local std::uint32_t hash_probes = 0, hash_hits = 0;
 
-// Pawn hash memory (records and probe/store belong to the evaluation)
-inline PawnHashEntry* pawn_hash_table = nullptr;
-inline std::uint32_t pawn_hash_entries = 0;
-inline std::uint32_t pawn_hash_mask = 0;
+// Pawn hash memory, one table per search thread (records and probe/store
+// belong to the evaluation)
+inline thread_local PawnHashEntry* pawn_hash_table = nullptr;
+inline thread_local std::uint32_t pawn_hash_entries = 0;
+inline thread_local std::uint32_t pawn_hash_mask = 0;
 
 // Start-up: sizes both tables from engine_settings; exits on failure.
 void hash_alloc_all();
@@ -57,7 +66,10 @@ void hash_clear();
 void hash_new_search();
 // Frees both tables.
 void hash_free();
-// The entry of the position with the given key and the side to move, or null.
+// Slot i of the table, decoded.
+HashEntry hash_slot(std::uint32_t i);
+// The entry of the position with the given key and the side to move, or null;
+// it points at this thread's copy, good until its next probe.
 HashEntry* hash_probe(std::uint32_t key_lo, std::uint32_t key_hi);
 // Starts loading the bucket of a key into the cache.
 void hash_prefetch(std::uint32_t key_lo);

@@ -69,7 +69,7 @@ TEST(TransTableSize, BigTableAlignedAndEmpty) {
     console_of([] { hash_set_size(4096); });
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(hash_table) % (2u << 20), 0u);
     for (std::uint32_t i = 0; i < hash_entries; ++i)
-        ASSERT_TRUE(hash_table[i].draft == -1 && hash_table[i].age == 255 && hash_table[i].key_lo == 0) << i;
+        ASSERT_TRUE(hash_slot(i).draft == -1 && hash_slot(i).age == 255 && hash_slot(i).key_lo == 0) << i;
     console_of([] { hash_set_size(256); });
     EXPECT_EQ(hash_entries, 8192u);
 }
@@ -105,48 +105,48 @@ TEST_F(TransTable, SidesUseDifferentBuckets) {
 TEST_F(TransTable, TwoSlotReplacement) {
     // Keys sharing one bucket: same low word bits under the mask.
     const std::uint32_t lo = 0x40;
-    HashEntry* slot0 = &hash_table[lo & hash_mask];
+    auto slot0 = [&](std::uint32_t k = 0) { return hash_slot((lo & hash_mask) + k); };
     hash_store(10, 1024, lo, 1, 11, BOUND_EXACT, 0);
     // A shallower result for the same position leaves the table unchanged.
     hash_store(20, 512, lo, 1, 22, BOUND_EXACT, 0);
-    EXPECT_EQ(slot0->score, 10);
-    EXPECT_EQ(slot0->move, 11u);
-    EXPECT_EQ(slot0[1].draft, -1);
+    EXPECT_EQ(slot0().score, 10);
+    EXPECT_EQ(slot0().move, 11u);
+    EXPECT_EQ(slot0(1).draft, -1);
     // A new position against a deeper current slot 0 goes to slot 1.
     hash_store(30, 512, lo, 2, 33, BOUND_EXACT, 0);
-    EXPECT_EQ(slot0->key_hi, 1u);
-    EXPECT_EQ(slot0[1].key_hi, 2u);
+    EXPECT_EQ(slot0().key_hi, 1u);
+    EXPECT_EQ(slot0(1).key_hi, 2u);
     EXPECT_EQ(hash_probe(lo, 2)->score, 30);
     // Equal draft against an exact slot 0: a bound result is refused and
     // overwrites slot 1 instead.
     hash_store(40, 1024, lo, 3, 44, BOUND_LOWER, 0);
-    EXPECT_EQ(slot0->key_hi, 1u);
-    EXPECT_EQ(slot0[1].key_hi, 3u);
+    EXPECT_EQ(slot0().key_hi, 1u);
+    EXPECT_EQ(slot0(1).key_hi, 3u);
     // A bound slot 0 of equal draft gives way, and moves down into slot 1.
     const std::uint32_t lo2 = 0x60;
-    HashEntry* other = &hash_table[lo2 & hash_mask];
+    auto other = [&](std::uint32_t k = 0) { return hash_slot((lo2 & hash_mask) + k); };
     hash_store(45, 1024, lo2, 3, 0, BOUND_LOWER, 0);
     hash_store(50, 1024, lo2, 4, 55, BOUND_UPPER, 0);
-    EXPECT_EQ(other->key_hi, 4u);
-    EXPECT_EQ(other[1].key_hi, 3u);
+    EXPECT_EQ(other().key_hi, 4u);
+    EXPECT_EQ(other(1).key_hi, 3u);
     // An older slot 0 gives way to a shallower new result and moves down.
     hash_age = 7;
     hash_store(60, 256, lo, 5, 66, BOUND_EXACT, 0);
-    EXPECT_EQ(slot0->key_hi, 5u);
-    EXPECT_EQ(slot0[1].key_hi, 1u);
-    EXPECT_EQ(slot0->age, 7);
+    EXPECT_EQ(slot0().key_hi, 5u);
+    EXPECT_EQ(slot0(1).key_hi, 1u);
+    EXPECT_EQ(slot0().age, 7);
 }
 
 TEST_F(TransTable, ExactGivesWayOnlyToExact) {
     const std::uint32_t lo = 0x80;
-    HashEntry* slot0 = &hash_table[lo & hash_mask];
+    auto slot0 = [&](std::uint32_t k = 0) { return hash_slot((lo & hash_mask) + k); };
     hash_store(10, 768, lo, 1, 1, BOUND_EXACT, 0);
     hash_store(20, 768, lo, 2, 2, BOUND_LOWER, 0);  // protected: goes to slot 1
-    EXPECT_EQ(slot0->key_hi, 1u);
-    EXPECT_EQ(slot0[1].key_hi, 2u);
+    EXPECT_EQ(slot0().key_hi, 1u);
+    EXPECT_EQ(slot0(1).key_hi, 2u);
     hash_store(30, 768, lo, 3, 3, BOUND_EXACT, 0);  // gives way
-    EXPECT_EQ(slot0->key_hi, 3u);
-    EXPECT_EQ(slot0[1].key_hi, 1u);
+    EXPECT_EQ(slot0().key_hi, 3u);
+    EXPECT_EQ(slot0(1).key_hi, 1u);
 }
 
 TEST_F(TransTable, ScoresBeyondLimitNotStored) {
@@ -196,10 +196,10 @@ TEST_F(TransTable, MoveKeptOnStoreWithoutMove) {
     EXPECT_EQ(hash_probe(0x300, 7)->move, 0x1234u);
     // A different position in slot 0 is pushed down by the root store.
     hash_store_root(16, 0, 0x300, 8, 0x55, BOUND_UPPER, 0);
-    HashEntry* slot0 = &hash_table[0x300 & hash_mask];
-    EXPECT_EQ(slot0->key_hi, 8u);
-    EXPECT_EQ(slot0[1].key_hi, 7u);
-    EXPECT_EQ(slot0[1].move, 0x1234u);
+    auto slot0 = [&](std::uint32_t k = 0) { return hash_slot((0x300 & hash_mask) + k); };
+    EXPECT_EQ(slot0().key_hi, 8u);
+    EXPECT_EQ(slot0(1).key_hi, 7u);
+    EXPECT_EQ(slot0(1).move, 0x1234u);
 }
 
 TEST_F(TransTable, EffectiveDraftAges) {
@@ -233,8 +233,8 @@ TEST_F(TransTable, NewSearchAndClear) {
     EXPECT_EQ(pawn_hash_table[3].valid, 0);
     EXPECT_EQ(hash_probe(0x400, 1), nullptr);
     for (std::uint32_t i = 0; i < hash_entries; i++) {
-        ASSERT_EQ(hash_table[i].draft, -1);
-        ASSERT_EQ(hash_table[i].age, 255);
+        ASSERT_EQ(hash_slot(i).draft, -1);
+        ASSERT_EQ(hash_slot(i).age, 255);
     }
     hply = 0;
 }
