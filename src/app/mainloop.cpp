@@ -19,6 +19,7 @@
 #include "search/bench.h"
 #include "search/search.h"
 #include "search/strength.h"
+#include "search/threads.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "app/app.h"
@@ -185,6 +186,7 @@ void engine_startup(int argc, char** argv, bool read_input) {
     // 10. Keys and hash tables
     init_zobrist();
     hash_alloc_all();
+    set_search_threads(engine_settings.threads);
     // The search profile is fixed for the whole run.
     search_profile = engine_settings.search_profile;
     set_strength(engine_settings.elo);

@@ -14,6 +14,7 @@
 #include "eval/nnue.h"
 #include "search/search.h"
 #include "search/strength.h"
+#include "search/threads.h"
 #include "search/tt.h"
 #include "shell/output.h"
 #include "shell/settings.h"
@@ -79,6 +80,11 @@ const UciOption options[] = {
      [](int mb) {
          engine_settings.hash = mb * 1024;
          hash_set_size(engine_settings.hash);
+     }},
+    {"Threads", SPIN, 1, MAX_SEARCH_THREADS, [] { return search_threads(); },
+     [](int n) {
+         engine_settings.threads = n;
+         set_search_threads(n);
      }},
     {"Ponder", CHECK, 0, 1, [] { return ponder_option; }, [](int on) { ponder_option = on; }},
     {"OwnBook", CHECK, 0, 1, [] { return uci_own_book; }, [](int on) { uci_own_book = on; }},

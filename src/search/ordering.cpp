@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "search/search.h"
+#include "search/threads.h"
 #include "shell/output.h"
 #include "shell/settings.h"
 
@@ -173,7 +174,7 @@ void update_history_and_killers(u32 move, int score, int depth) {
     int& h = history_of(move);
     h += p * p;
     if (h > HISTORY_LIMIT) {
-        log_debug(0, c == 0 ? "Aging White history\n" : "Aging Black History\n");
+        if (!helper_thread) log_debug(0, c == 0 ? "Aging White history\n" : "Aging Black History\n");
         age_history(c);
     }
     if (move != td.stack[ply].killer1) {

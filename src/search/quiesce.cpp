@@ -8,6 +8,7 @@
 #include "interface/protocol.h"
 #include "search/probe.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "shell/settings.h"
 
 // Appends one generated candidate at the end of the current list.
@@ -166,9 +167,13 @@ int quiesce(int alpha, int beta, int qply) {
     // clock that has run out still gets its root moves ordered.
     if (table) prefetch_here();
     if (const long n = td.nodes.load(std::memory_order_relaxed); n % 16384 == 0 && n != 0) {
-        check_time();
-        while (command_pending.load(std::memory_order_relaxed))
-            if (command_pump()) abandon_search();
+        if (helper_thread) {
+            if (helpers_stop.load(std::memory_order_relaxed)) throw SearchAbort{};
+        } else {
+            check_time();
+            while (command_pending.load(std::memory_order_relaxed))
+                if (command_pump()) abandon_search();
+        }
     }
     // 2. No more first-line restrictions below this point
     td.first_line = 0;

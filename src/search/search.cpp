@@ -1,5 +1,7 @@
 // The full-width principal-variation search below the root, with its
 // repetition rules, table cut-offs, null move and check evasions.
+#include <mutex>
+
 #include "eval/eval.h"
 #include "interface/command.h"
 #include "interface/protocol.h"
@@ -9,6 +11,7 @@
 #include "search/search.h"
 #include "search/strength.h"
 #include "search/syzygy_search.h"
+#include "search/threads.h"
 #include "shell/settings.h"
 
 // Ends the line at this node with the given score.
@@ -62,6 +65,13 @@ int null_move_allowed(int was_in_check, int threat, int null_allowed, int beta) 
            piece_mat[EVAL_LIGHT] > piece_value[KNIGHT] && piece_mat[EVAL_DARK] > piece_value[KNIGHT];
 }
 
+// The tablebase access keeps its own state: one thread probes at a time.
+static int tb_probe_shared() {
+    static std::mutex tb_lock;
+    std::lock_guard<std::mutex> g(tb_lock);
+    return tb_probe();
+}
+
 // Tablebase result v as a score at the current ply.
 static int tb_score(int v) {
     if (v > 0) return 2 * v - ply - 32766;
@@ -100,12 +110,17 @@ int search(int alpha, int beta, int depth) {
     td.refutation_move = NOMOVE;
     {
         const long n = count_node();
-        if (n % 16384 == 0 || n >= strength_stop_nodes) check_time();
+        if ((n % 16384 == 0 || n >= strength_stop_nodes) && !helper_thread) check_time();
     }
 
-    // 2. Commands typed during the search
-    while (command_pending.load(std::memory_order_relaxed))
-        if (command_pump()) abandon_search();
+    // 2. Commands typed during the search (a helper only learns that the
+    // main thread has stopped)
+    if (helper_thread) {
+        if (helpers_stop.load(std::memory_order_relaxed)) throw SearchAbort{};
+    } else {
+        while (command_pending.load(std::memory_order_relaxed))
+            if (command_pump()) abandon_search();
+    }
 
     // 3. Terminal positions
     if (variant == VARIANT_3CHECK && (checks_given[0] >= 3 || checks_given[1] >= 3)) return leaf(-MATE);
@@ -184,7 +199,7 @@ int search(int alpha, int beta, int depth) {
     // 7. Endgame tablebases
     if (piece_count <= tb_max_men && !excluded) {
         ++td.tb_probes;
-        const int v = tb_probe();
+        const int v = tb_probe_shared();
         if (v != 32767) {
             const int s = tb_score(v);
             ++td.tb_hits;

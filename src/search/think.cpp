@@ -14,6 +14,7 @@
 #include "search/search.h"
 #include "search/syzygy_search.h"
 #include "search/thinking.h"
+#include "search/threads.h"
 #include "search/timeman.h"
 #include "shell/engine.h"
 #include "shell/output.h"
@@ -22,16 +23,8 @@
 
 // Zeroes every counter of one search.
 static void reset_counters() {
-    td.nodes = 0;
-    td.qnodes = 0;
-    td.scout_searches = td.scout_confirmed = 0;
-    td.fail_highs = td.first_move_fail_highs = 0;
-    td.etc_tries = td.etc_cutoffs = 0;
-    td.tb_probes = td.tb_hits = 0;
-    td.learn_probes = td.learn_hits = 0;
-    hash_probes = hash_hits = 0;
-    pawn_probes = pawn_hits = 0;
-    eval_count = 0;
+    reset_thread_counters();
+    clear_helper_counts();
 }
 
 // Empties the search memory: history, killers, root records, variation.
@@ -181,6 +174,7 @@ static void deepen() {
     saved_max_stop_time = engine_state == STATE_THINK ? max_stop_time : 0;
     learn_probe_enabled = 0;
     consult_learning();
+    start_helpers();
     if (easy_move_candidate != NOMOVE)
         print_message(OUT_USER, 1, 0, "Potential easymove: %s\n", move_to_san(easy_move_candidate));
 
@@ -280,9 +274,11 @@ void think() {
     for (;;) {
         try {
             deepen();
+            stop_helpers();
             first_iteration_stop_time = 0;
             return;
         } catch (const SearchAbort&) {
+            stop_helpers();
             while (ply > 0) unmake_move();
             assert(board_check() == 0);
             multipv_abandoned(search_aborted != 0);

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "board/board.h"
+#include "search/threads.h"
 #include "shell/output.h"
 #include "shell/settings.h"
 #include "shell/table_memory.h"
@@ -129,6 +130,23 @@ int pawn_hash_set_size(int kbytes) {
     return 1;
 }
 
+void pawn_hash_alloc_quiet(int kbytes) {
+    table_free(pawn_hash_table);
+    const std::uint32_t n = hash_entries_for(kbytes, sizeof(PawnHashEntry));
+    pawn_hash_table = new_table<PawnHashEntry>(n);
+    pawn_hash_entries = pawn_hash_table ? n : 0;
+    pawn_hash_mask = pawn_hash_entries ? n - 1 : 0;
+    clear_pawn_table();
+}
+
+void pawn_table_clear() { clear_pawn_table(); }
+
+void pawn_hash_release() {
+    table_free(pawn_hash_table);
+    pawn_hash_table = nullptr;
+    pawn_hash_entries = 0;
+}
+
 void hash_alloc_all() {
     hash_table = nullptr;
     pawn_hash_table = nullptr;
@@ -138,6 +156,7 @@ void hash_alloc_all() {
 
 void hash_clear() {
     log_debug(0, "Resetting hash\n");
+    note_tables_cleared();
     hash_age = 0;
     clear_pawn_table();
     clear_table();

@@ -60,6 +60,11 @@ int hash_set_size(int kbytes);
 int pawn_hash_set_size(int kbytes);
 // Number of entries a table of kbytes holds (largest power of two that fits).
 std::uint32_t hash_entries_for(int kbytes, int record_size);
+// A pawn hash of kbytes for a helper thread, without messages (an empty
+// table when the memory is refused); its emptying; its release.
+void pawn_hash_alloc_quiet(int kbytes);
+void pawn_table_clear();
+void pawn_hash_release();
 // Empties the transposition table and the pawn hash.
 void hash_clear();
 // Stamps a new search with the age of the game ply.

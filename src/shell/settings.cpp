@@ -106,6 +106,8 @@ static void apply_line(const char* line, int& learn_files_used) {
 
     if (starts("hash")) {
         read_int(line, "hash", s.hash);
+    } else if (starts("threads")) {
+        read_int(line, "threads", s.threads);
     } else if (starts("shash")) {
         read_int(line, "shash", s.shash);
     } else if (starts("tbpath")) {

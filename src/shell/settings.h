@@ -6,6 +6,7 @@
 
 struct EngineSettings {
     int hash = 256;          // transposition table, kbytes
+    int threads = 1;         // search threads
     int shash = 10;          // pawn hash, kbytes
     char tb_path[256] = "C:\\TB";
     int tb_cache = 2097152;  // bytes
