@@ -82,6 +82,8 @@ enum CommandCode : std::int16_t {
     CMD_ICS = 0x1208,
     CMD_PAUSE = 0x1209,
     CMD_RESUME = 0x120A,
+    CMD_CORES = 0x120B,
+    CMD_MEMORY = 0x120C,
     CMD_UCI = 0x2001,
     // Lines of the UCI dialect, read by the input thread once "uci" opened it.
     CMD_UCI_ISREADY = 0x2002,

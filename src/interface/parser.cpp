@@ -146,7 +146,7 @@ static constexpr TokenCode FEATURES[] = {
     {TOK_PING, 1},     {TOK_SETBOARD, 2}, {TOK_PLAYOTHER, 3}, {TOK_SAN, 4},       {TOK_USERMOVE, 5},
     {TOK_TIMEKW, 6},   {TOK_DRAW, 7},     {TOK_SIGINT, 8},    {TOK_SIGTERM, 9},   {TOK_REUSE, 10},
     {TOK_ANALYZE, 11}, {TOK_MYNAME, 12},  {TOK_VARIANTS, 13}, {TOK_COLORS, 14},   {TOK_ICS, 15},
-    {TOK_NAME, 16},    {TOK_PAUSE, 17},   {TOK_DONE, 18},
+    {TOK_NAME, 16},    {TOK_PAUSE, 17},   {TOK_DONE, 18},     {TOK_SMP, 19},      {TOK_MEMORY, 20},
 };
 static constexpr TokenCode VARIANTS[] = {
     {TOK_NORMAL, 0},    {TOK_WILDCASTLE, 1}, {TOK_NOCASTLE, 2},  {TOK_FISCHERANDOM, 3},
@@ -210,7 +210,8 @@ static constexpr TokenCode NUMBER_COMMANDS[] = {
     {TOK_PROTOVER, CMD_PROTOVER}, {TOK_ST, CMD_ST},       {TOK_SD, CMD_SD},
     {TOK_DEPTH, CMD_SD},          {TOK_TIMEKW, CMD_TIME}, {TOK_OTIME, CMD_OTIME},
     {TOK_PING, CMD_PING},         {TOK_BENCH, CMD_BENCH}, {TOK_LEARN, CMD_LEARN},
-    {TOK_HASH, CMD_HASH},         {TOK_SHASH, CMD_SHASH},
+    {TOK_HASH, CMD_HASH},         {TOK_SHASH, CMD_SHASH}, {TOK_CORES, CMD_CORES},
+    {TOK_MEMORY, CMD_MEMORY},
 };
 
 // Matches the command that starts with the current token and fills the

@@ -3,6 +3,7 @@
 // handles which command; one function carries the commands out.
 #include "interface/processors.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/board.h"
@@ -16,10 +17,12 @@
 #include "knowledge/knowledge.h"
 #include "search/search.h"
 #include "search/strength.h"
+#include "search/threads.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "shell/engine.h"
 #include "shell/output.h"
+#include "shell/settings.h"
 
 namespace {
 
@@ -61,6 +64,7 @@ constexpr IdleCommand idle_commands[] = {
     {CMD_DISPLAY, "d", CON, 0},          {CMD_HASH, "hash", CON, 0},
     {CMD_SHASH, "shash", CON, 0},        {CMD_HELP, "help", CON, 0},
     {CMD_ELO, "elo", CON, 0},
+    {CMD_CORES, "cores", XB2, 0},        {CMD_MEMORY, "memory", XB2, 0},
 };
 
 constexpr const char* help_lines[] = {
@@ -114,10 +118,12 @@ void print_features() {
     print_message(OUT_ALWAYS, 1, 1, "feature colors=0\n");
     print_message(OUT_ALWAYS, 1, 1, "feature draw=1\n");
     print_message(OUT_ALWAYS, 1, 1, "feature ics=1\n");
+    print_message(OUT_ALWAYS, 1, 1, "feature memory=1\n");
     print_message(OUT_ALWAYS, 1, 1, "feature myname=\"The Morvik %s\"\n", version_string);
     print_message(OUT_ALWAYS, 1, 1, "feature ping=1\n");
     print_message(OUT_ALWAYS, 1, 1, "feature playother=1\n");
     print_message(OUT_ALWAYS, 1, 1, "feature setboard=1\n");
+    print_message(OUT_ALWAYS, 1, 1, "feature smp=1\n");
     print_message(OUT_ALWAYS, 1, 1, "feature time=1\n");
     print_message(OUT_ALWAYS, 1, 1, "feature usermove=0\n");
     print_message(OUT_ALWAYS, 1, 1, "feature variants=\"normal,nocastle,fischerandom,3check\"\n");
@@ -302,6 +308,13 @@ int idle_processor(Command* cmd, unsigned dialect) {
             break;
         case CMD_PING:
             print_message(OUT_ALWAYS, 1, 1, "pong %d\n", int(cmd->num));
+            break;
+        case CMD_CORES:
+            engine_settings.threads = std::clamp(int(cmd->num), 1, MAX_SEARCH_THREADS);
+            set_search_threads(engine_settings.threads);
+            break;
+        case CMD_MEMORY:
+            set_table_memory(int(cmd->num));
             break;
         case CMD_SETBOARD:
             setboard(cmd->arg);

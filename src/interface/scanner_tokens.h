@@ -31,6 +31,7 @@ enum Token {
     TOK_VARIANT, TOK_VARIANTS, TOK_WHITE, TOK_WILDCASTLE, TOK_XBOARD, TOK_MOVENOW,
     TOK_EDITCHANGE, TOK_DISPLAY, TOK_EDITCLEAR, TOK_DOT, TOK_WON, TOK_LOST, TOK_REMIS,
     TOK_ELO,
+    TOK_CORES, TOK_MEMORY, TOK_SMP,
     TOK_COUNT,
     TOK_COMMENT_EOF = 1000  // scanner only: end of input inside a comment
 };
@@ -52,6 +53,7 @@ constexpr const char* TOKEN_NAMES[TOK_COUNT] = {
     "CMDTIME", "CMDTWOKINGS", "CMDUCI", "CMDUNDO", "CMDUNKNOWN", "CMDUSERMOVE", "CMDVARIANT",
     "CMDVARIANTS", "CMDWHITE", "CMDWILDCASTLE", "CMDXBOARD", "CMDMOVENOW", "CMDEDITCHANGE",
     "CMDDISPLAY", "CMDEDITCLEAR", "CMDDOT", "CMDWON", "CMDLOST", "CMDREMIS", "CMDELO",
+    "CMDCORES", "CMDMEMORY", "CMDSMP",
 };
 
 struct Keyword {
@@ -65,13 +67,13 @@ constexpr Keyword KEYWORDS[] = {
     {"3check", TOK_3CHECK}, {"accepted", TOK_ACCEPTED}, {"analyze", TOK_ANALYZE},
     {"atomic", TOK_ATOMIC}, {"bench", TOK_BENCH}, {"bk", TOK_BK}, {"black", TOK_BLACK},
     {"bughouse", TOK_BUGHOUSE}, {"bye", TOK_QUIT}, {"castle", TOK_CASTLE},
-    {"colors", TOK_COLORS}, {"computer", TOK_COMPUTER}, {"crazyhouse", TOK_CRAZYHOUSE},
+    {"colors", TOK_COLORS}, {"cores", TOK_CORES}, {"computer", TOK_COMPUTER}, {"crazyhouse", TOK_CRAZYHOUSE},
     {"depth", TOK_DEPTH}, {"done", TOK_DONE}, {"draw", TOK_DRAW}, {"easy", TOK_EASY},
     {"edit", TOK_EDIT}, {"elo", TOK_ELO}, {"ep", TOK_EP}, {"exit", TOK_EXIT}, {"fischerandom", TOK_FISCHERANDOM},
     {"force", TOK_FORCE}, {"fritz", TOK_FRITZ}, {"giveaway", TOK_GIVEAWAY}, {"go", TOK_GO},
     {"hard", TOK_HARD}, {"hash", TOK_HASH}, {"help", TOK_HELP}, {"hint", TOK_HINT},
     {"ics", TOK_ICS}, {"kriegspiel", TOK_KRIEGSPIEL}, {"learn", TOK_LEARN},
-    {"level", TOK_LEVEL}, {"losers", TOK_LOSERS}, {"myname", TOK_MYNAME}, {"name", TOK_NAME},
+    {"level", TOK_LEVEL}, {"losers", TOK_LOSERS}, {"memory", TOK_MEMORY}, {"myname", TOK_MYNAME}, {"name", TOK_NAME},
     {"new", TOK_NEW}, {"nocastle", TOK_NOCASTLE}, {"nopost", TOK_NOPOST},
     {"normal", TOK_NORMAL}, {"off", TOK_OFF}, {"on", TOK_ON}, {"otime", TOK_OTIME}, {"otim", TOK_OTIME},
     {"pause", TOK_PAUSE}, {"ping", TOK_PING}, {"playother", TOK_PLAYOTHER},
@@ -80,7 +82,7 @@ constexpr Keyword KEYWORDS[] = {
     {"rejected", TOK_REJECTED}, {"remove", TOK_REMOVE}, {"reset", TOK_RESET},
     {"result", TOK_RESULT}, {"resume", TOK_RESUME}, {"reuse", TOK_REUSE}, {"san", TOK_SAN},
     {"save", TOK_SAVE}, {"sd", TOK_SD}, {"setboard", TOK_SETBOARD}, {"shash", TOK_SHASH},
-    {"sigint", TOK_SIGINT}, {"sigterm", TOK_SIGTERM}, {"st", TOK_ST}, {"suicide", TOK_SUICIDE},
+    {"sigint", TOK_SIGINT}, {"smp", TOK_SMP}, {"sigterm", TOK_SIGTERM}, {"st", TOK_ST}, {"suicide", TOK_SUICIDE},
     {"test", TOK_TEST}, {"testpos", TOK_TESTPOS}, {"time", TOK_TIMEKW},
     {"twokings", TOK_TWOKINGS}, {"uci", TOK_UCI}, {"undo", TOK_UNDO},
     {"unknown", TOK_UNKNOWN}, {"usermove", TOK_USERMOVE}, {"variant", TOK_VARIANT},

@@ -192,6 +192,12 @@ void note_tables_cleared() {
     ++pool.tables_epoch;
 }
 
+void set_table_memory(int mbytes) {
+    const long long kbytes = 1024LL * mbytes - 1LL * engine_settings.shash * search_threads();
+    engine_settings.hash = int(std::clamp<long long>(kbytes, HASH_MIN_KBYTES, 1LL << 30));
+    hash_set_size(engine_settings.hash);
+}
+
 void reset_thread_counters() {
     td.nodes = 0;
     td.qnodes = 0;

@@ -20,6 +20,9 @@ void set_search_threads(int n);
 // returns at once; stop_helpers ends their searches and waits for them.
 void start_helpers();
 void stop_helpers();
+// xboard "memory N": N Mbytes for all hash tables, that is every thread's
+// pawn table and the transposition table with the rest.
+void set_table_memory(int mbytes);
 // Zeroes this thread's statistics counters, and the helpers' node counts.
 void reset_thread_counters();
 void clear_helper_counts();

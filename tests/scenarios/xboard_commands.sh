@@ -7,19 +7,25 @@ FEATURES='feature analyze=1
 feature colors=0
 feature draw=1
 feature ics=1
+feature memory=1
 feature myname="The Morvik 1.0"
 feature ping=1
 feature playother=1
 feature setboard=1
+feature smp=1
 feature time=1
 feature usermove=0
 feature variants="normal,nocastle,fischerandom,3check"
 feature done=1'
 
-check "protover 2 prints the twelve features after done=0" $'xboard\nprotover 2\nquit\n' \
+check "protover 2 prints the fourteen features after done=0" $'xboard\nprotover 2\nquit\n' \
     "want:feature done=0" "want:$FEATURES" "log:Responding to command: protover"
 CASE="feature done=0 comes first"
 [[ ${OUT%%feature analyze=1*} == *"feature done=0"* ]] || fail "feature done=0 after the list"
+
+check "cores and memory in version 2: the thread count and the table sizes, accepted silently" \
+    $'xboard\nprotover 2\naccepted smp\naccepted memory\ncores 3\nmemory 8\nping 9\nquit\n' \
+    "want:pong 9" "not:Error" "log:Transposition Hashtables set to 6144 kbytes"
 
 check "ping refused in version 1" $'xboard\nping 5\nquit\n' \
     "want:Error (Command not accepted):  " "not:pong"
