@@ -12,6 +12,7 @@
 #include "eval/nnue.h"
 #include "interface/command.h"
 #include "interface/game_output.h"
+#include "interface/handlers.h"
 #include "interface/protocol.h"
 #include "interface/uci.h"
 #include "knowledge/knowledge.h"

@@ -127,6 +127,10 @@ struct PositionCopy {
 void save_position(PositionCopy& copy);
 void load_position(const PositionCopy& copy);
 
+// The game variant being played (set by the command interface).
+constexpr int VARIANT_NORMAL = 0, VARIANT_NOCASTLE = 2, VARIANT_FRC = 3, VARIANT_3CHECK = 12;
+inline int variant = VARIANT_NORMAL;
+
 // ---------------------------------------------------------------------------
 // Values and phases
 // ---------------------------------------------------------------------------
@@ -217,7 +221,13 @@ void init_phase_limits();
 // were filled in (a UCI "position" command before every move).
 constexpr int TABLES_CLEAR = 0, TABLES_KEEP = 1;
 int setboard(const char* fen, int tables = TABLES_CLEAR);
-void new_game();
+// What the layers above remember of positions, emptied by a new one: the
+// search registers how it forgets its history and killers (every set-up)
+// and clears its tables (TABLES_CLEAR).
+inline void (*forget_search_memory)() = nullptr;
+inline void (*clear_position_tables)() = nullptr;
+// The start position, the setup file's variant, no checks given.
+void start_position();
 void position_finish(int tables = TABLES_CLEAR);
 int position_check(const char* title);
 const char* board_to_fen();

@@ -1,13 +1,10 @@
 // Position set-up: FEN text in (read and judged before anything changes),
-// every derived global from the board, the legality check, the new game, FEN out.
+// every derived global from the board, the legality check, the start
+// position, FEN out.
 #include <cstdio>
 #include <cstring>
 
 #include "board/board.h"
-#include "interface/protocol.h"
-#include "search/search.h"
-#include "search/timeman.h"
-#include "search/tt.h"
 #include "shell/engine.h"
 #include "shell/output.h"
 #include "shell/settings.h"
@@ -256,10 +253,7 @@ int setboard(const char* fen, int tables) {
         return 0;
     }
     // 1. Forget the search's memory of the old position.
-    for (auto& by_side : td.history)
-        for (auto& by_from : by_side)
-            for (int& h : by_from) h = 0;
-    clear_killers();
+    if (forget_search_memory) forget_search_memory();
     // 2-5. Board, side, rights, en passant square.
     for (int sq = 0; sq < 64; sq++) board[sq] = parsed.squares[sq];
     set_side(parsed.side_to_move);
@@ -342,7 +336,7 @@ void position_finish(int tables) {
     start_move_number = 1;
     setup_count++;
     first_move[0] = 0;
-    if (tables == TABLES_CLEAR) hash_clear();
+    if (tables == TABLES_CLEAR && clear_position_tables) clear_position_tables();
     compute_keys(Hashkey, PawnHashkey, castle_flags, ep_square);
     // 9-10. Check first, so that no castling out of check is generated.
     in_check = king_in_check(side);
@@ -381,24 +375,8 @@ int position_check(const char* title) {
     return 0;
 }
 
-// Starts a new game from the orthodox start position.
-void new_game() {
-    // 1-2. Move list and the game-level state.
-    first_move[0] = 0;
-    moves_to_go = time_control[0].moves;
-    time_left = time_control[0].seconds * 1000;
-    tc_period = 0;
-    opp_time_left = 0;
-    time_reserve = 0;
-    searches_out_of_book = 0;
-    book_move_played = 1;
-    last_move = -1;
-    game_over = 0;
-    offer_draw = opponent_offers_draw = 0;
-    root_score = 0;
-    opponent_is_computer = 0;
-    resign_count = 0;
-    // 3-4. Start position, variant, check counters, repetition filter.
+// The orthodox start position of a new game, the variant of the setup file.
+void start_position() {
     setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KkQq -");
     variant = engine_settings.setup_variant;
     checks_given[0] = checks_given[1] = 0;

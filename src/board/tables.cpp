@@ -199,7 +199,7 @@ void init_attacks() {
         }
         fill_line(diag315_attacks, line, n);
     }
-    new_game();
+    start_position();
     NOMOVE = 0;
     NULLMOVE = make_move_word(0, 0, 0, F_NULL);
 }

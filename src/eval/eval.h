@@ -38,6 +38,19 @@ struct PawnHashEntry {
 };
 static_assert(sizeof(PawnHashEntry) == 72, "a pawn hash record is 72 bytes");
 
+// Pawn hash memory, one table per search thread (eval/pawn_table.cpp).
+constexpr int PAWN_HASH_MIN_KBYTES = 10;
+inline thread_local PawnHashEntry* pawn_hash_table = nullptr;
+inline thread_local std::uint32_t pawn_hash_entries = 0;
+inline thread_local std::uint32_t pawn_hash_mask = 0;
+// Resizes this thread's pawn hash to kbytes; below the minimum the engine ends.
+int pawn_hash_set_size(int kbytes);
+// The same without messages, for a helper thread (an empty table when the
+// memory is refused); the emptying (with the evaluation cache); the release.
+void pawn_hash_alloc_quiet(int kbytes);
+void pawn_table_clear();
+void pawn_hash_release();
+
 // Current pawn record and pawn hash counters (this and the working state
 // below belong to the thread that evaluates)
 inline thread_local PawnHashEntry pawn_scratch{};

@@ -1,10 +1,10 @@
 // Evaluation entry: the draw recogniser, the three-check shortcut and the
 // conversion of the score to the side to move's view.
 #include "eval/eval.h"
+#include "shell/output.h"
 #include "eval/eval_tables.h"
 #include "eval/eval_view.h"
 #include "eval/nnue.h"
-#include "interface/protocol.h"
 #include "shell/settings.h"
 
 // Salts of the cache key: the board key leaves out the side to move; the

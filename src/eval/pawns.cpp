@@ -3,7 +3,6 @@
 #include "eval/eval.h"
 #include "eval/eval_tables.h"
 #include "eval/eval_view.h"
-#include "search/tt.h"
 #include "shell/settings.h"
 
 // True when relative square sq is on the board and in b.

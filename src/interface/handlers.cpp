@@ -192,6 +192,27 @@ int handle_variant(int value) {
     }
 }
 
+// Starts a new game from the orthodox start position.
+void new_game() {
+    // 1-2. Move list and the game-level state.
+    first_move[0] = 0;
+    moves_to_go = time_control[0].moves;
+    time_left = time_control[0].seconds * 1000;
+    tc_period = 0;
+    opp_time_left = 0;
+    time_reserve = 0;
+    searches_out_of_book = 0;
+    book_move_played = 1;
+    last_move = -1;
+    game_over = 0;
+    offer_draw = opponent_offers_draw = 0;
+    root_score = 0;
+    opponent_is_computer = 0;
+    resign_count = 0;
+    // 3-4. Start position, variant, check counters, repetition filter.
+    start_position();
+}
+
 // "new": the start position and the engine playing Black.
 void handle_new(int clear_hash) {
     new_game();

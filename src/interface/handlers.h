@@ -13,6 +13,8 @@ constexpr std::int32_t pack_period(int moves, int seconds, int increment) {
     return std::int32_t((seconds & 0xFFFF) | ((moves & 0xFF) << 16) | ((increment & 0xFF) << 24));
 }
 
+// Starts a new game: the game-level state, the start position.
+void new_game();
 void handle_user_move(const Command* cmd, int update_repetitions);
 void handle_go();
 void handle_level(std::int32_t p1, std::int32_t p2, std::int32_t p3);

@@ -9,7 +9,6 @@
 #include <random>
 #include <string>
 
-#include "interface/protocol.h"
 #include "knowledge/knowledge.h"
 #include "shell/output.h"
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "interface/game_output.h"
-#include "interface/protocol.h"
 #include "search/bench_positions.h"
 #include "search/search.h"
 #include "search/timeman.h"

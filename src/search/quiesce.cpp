@@ -5,7 +5,6 @@
 
 #include "eval/eval.h"
 #include "interface/command.h"
-#include "interface/protocol.h"
 #include "search/probe.h"
 #include "search/search.h"
 #include "search/threads.h"

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "eval/eval.h"
+#include "shell/output.h"
 #include "interface/command.h"
-#include "interface/protocol.h"
 #include "knowledge/knowledge.h"
 #include "knowledge/syzygy.h"
 #include "search/probe.h"

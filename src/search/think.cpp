@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "interface/protocol.h"
 #include "knowledge/knowledge.h"
 #include "search/multipv.h"
 #include "search/probe.h"

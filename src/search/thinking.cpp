@@ -6,7 +6,6 @@
 #include <string>
 
 #include "eval/eval.h"
-#include "interface/protocol.h"
 #include "search/multipv.h"
 #include "search/probe.h"
 #include "search/search.h"

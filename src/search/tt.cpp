@@ -1,5 +1,4 @@
-// Transposition table: sizing, clearing, probe and the two-slot store; and
-// the memory of the pawn hash.
+// Transposition table: sizing, clearing, probe and the two-slot store.
 #include "search/tt.h"
 
 #include <atomic>
@@ -9,40 +8,12 @@
 #include <type_traits>
 
 #include "board/board.h"
+#include "search/search.h"
 #include "search/threads.h"
 #include "shell/output.h"
 #include "shell/settings.h"
 #include "shell/table_memory.h"
 
-// The tables live in table_alloc memory: their entries need no destructor.
-static_assert(std::is_trivially_destructible_v<HashSlot> && std::is_trivially_destructible_v<PawnHashEntry>);
-
-// A table of n entries in table memory, each value-initialised, or nullptr.
-template <typename Entry>
-static Entry* new_table(std::uint32_t n) {
-    auto* t = static_cast<Entry*>(table_alloc(std::size_t(n) * sizeof(Entry)));
-    if (t) std::uninitialized_value_construct_n(t, n);
-    return t;
-}
-
-// Prints the message pair of a failed sizing and ends the engine.
-[[noreturn]] static void hash_fatal(const char* text, int minimum) {
-    if (minimum > 0)
-        print_message(OUT_USER, 1, 0, text, minimum);
-    else
-        print_message(OUT_USER, 1, 0, "%s", text);
-    print_message(OUT_USER, 1, 1, "Exiting ...\n");
-    // end_process lets the messages reach the console and the log first.
-    end_process(1);
-}
-
-// Largest power of two n (at least 2 for the table) with n * size <= kbytes * 1024.
-std::uint32_t hash_entries_for(int kbytes, int record_size) {
-    const std::uint64_t bytes = std::uint64_t(kbytes) * 1024;
-    std::uint64_t n = 1;
-    while ((n * 2) * std::uint64_t(record_size) <= bytes && n < (std::uint64_t(1) << 31)) n *= 2;
-    return std::uint32_t(n);
-}
 
 // Reads slot i word by word and decodes it.
 static HashEntry read_slot(std::uint32_t i) {
@@ -72,28 +43,21 @@ static void clear_table() {
     for (std::uint32_t i = 0; i < hash_entries; i++) put_slot(i, empty);
 }
 
-// Clears the valid byte of every pawn hash record, and the evaluation cache
-// with it: both keep scores of the weights they were made with.
-static void clear_pawn_table() {
-    for (std::uint32_t i = 0; i < pawn_hash_entries; i++) pawn_hash_table[i].valid = 0;
-    eval_cache_clear();
-}
-
 int hash_set_size(int kbytes) {
     // 1. Minimum size
     if (kbytes < HASH_MIN_KBYTES) {
         hash_entries = 0;
-        hash_fatal("Transposition Hashtables require at least %d kbytes\n", HASH_MIN_KBYTES);
+        table_fatal("Transposition Hashtables require at least %d kbytes\n", HASH_MIN_KBYTES);
     }
     // 2. Power of two that fits
     std::uint32_t n = hash_entries_for(kbytes, sizeof(HashEntry));
     if (n < 2) n = 2;
     // 3. Release and allocate
     table_free(hash_table);
-    hash_table = new_table<HashSlot>(n);
+    hash_table = table_new<HashSlot>(n);
     if (hash_table == nullptr) {
         hash_entries = 0;
-        hash_fatal("No hashtables: Memory allocation failed\n", 0);
+        table_fatal("No hashtables: Memory allocation failed\n", 0);
     }
     hash_entries = n;
     // 4. Empty entries
@@ -108,57 +72,27 @@ int hash_set_size(int kbytes) {
     return 1;
 }
 
-int pawn_hash_set_size(int kbytes) {
-    if (kbytes < PAWN_HASH_MIN_KBYTES) {
-        pawn_hash_entries = 0;
-        hash_fatal("Pawn Evaluation Hashtables require at least %d kbytes\n", PAWN_HASH_MIN_KBYTES);
-    }
-    std::uint32_t n = hash_entries_for(kbytes, sizeof(PawnHashEntry));
-    table_free(pawn_hash_table);
-    pawn_hash_table = new_table<PawnHashEntry>(n);
-    if (pawn_hash_table == nullptr) {
-        pawn_hash_entries = 0;
-        hash_fatal("No pawnhashtables: Malloc failed\n", 0);
-    }
-    pawn_hash_entries = n;
-    pawn_hash_mask = n - 1;
-    clear_pawn_table();
-    pawn_probes = pawn_hits = 0;
-    pawn_entry = &pawn_scratch;
-    print_message(OUT_USER, 1, 0, "Pawn Evaluation Hashtables set to %ld kbytes\n",
-                  long(std::uint64_t(n) * sizeof(PawnHashEntry) / 1024));
-    return 1;
-}
-
-void pawn_hash_alloc_quiet(int kbytes) {
-    table_free(pawn_hash_table);
-    const std::uint32_t n = hash_entries_for(kbytes, sizeof(PawnHashEntry));
-    pawn_hash_table = new_table<PawnHashEntry>(n);
-    pawn_hash_entries = pawn_hash_table ? n : 0;
-    pawn_hash_mask = pawn_hash_entries ? n - 1 : 0;
-    clear_pawn_table();
-}
-
-void pawn_table_clear() { clear_pawn_table(); }
-
-void pawn_hash_release() {
-    table_free(pawn_hash_table);
-    pawn_hash_table = nullptr;
-    pawn_hash_entries = 0;
-}
-
 void hash_alloc_all() {
     hash_table = nullptr;
-    pawn_hash_table = nullptr;
     hash_set_size(engine_settings.hash);
     pawn_hash_set_size(engine_settings.shash);
 }
+
+// How a new position empties the search's memory and tables.
+static void forget_history_and_killers() {
+    for (auto& by_side : td.history)
+        for (auto& by_from : by_side)
+            for (int& h : by_from) h = 0;
+    clear_killers();
+}
+[[maybe_unused]] static const bool registered =
+    (forget_search_memory = forget_history_and_killers, clear_position_tables = hash_clear, true);
 
 void hash_clear() {
     log_debug(0, "Resetting hash\n");
     note_tables_cleared();
     hash_age = 0;
-    clear_pawn_table();
+    pawn_table_clear();
     clear_table();
 }
 
@@ -171,10 +105,7 @@ void hash_free() {
     table_free(hash_table);
     hash_table = nullptr;
     hash_entries = 0;
-    table_free(pawn_hash_table);
-    pawn_hash_table = nullptr;
-    pawn_hash_entries = 0;
-    pawn_entry = &pawn_scratch;
+    pawn_hash_release();
 }
 
 // Index of slot 0 of the bucket for the key and the side to move.

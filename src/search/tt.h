@@ -1,4 +1,4 @@
-// Transposition table and pawn-hash memory.
+// Transposition table memory.
 //
 // The table is one array of 24-byte entries used in buckets of two: slot 0
 // takes every new position, slot 1 keeps what slot 0 displaced or refused to
@@ -10,11 +10,11 @@
 #include <cstdint>
 
 #include "eval/eval.h"
+#include "shell/table_memory.h"
 
 constexpr int BOUND_SOLVED = 0, BOUND_EXACT = 1, BOUND_LOWER = 2, BOUND_UPPER = 3;
 constexpr std::uint8_t FLAG_MATE_THREAT = 0x10;
 constexpr int HASH_MIN_KBYTES = 256;
-constexpr int PAWN_HASH_MIN_KBYTES = 10;
 constexpr int MATE_THRESHOLD = 30000;
 constexpr int HASH_SCORE_LIMIT = 35000;
 
@@ -46,25 +46,11 @@ inline std::uint32_t hash_mask = 0;
 inline std::uint8_t hash_age = 0;
 inline thread_local std::uint32_t hash_probes = 0, hash_hits = 0;
 
-// Pawn hash memory, one table per search thread (records and probe/store
-// belong to the evaluation)
-inline thread_local PawnHashEntry* pawn_hash_table = nullptr;
-inline thread_local std::uint32_t pawn_hash_entries = 0;
-inline thread_local std::uint32_t pawn_hash_mask = 0;
 
 // Start-up: sizes both tables from engine_settings; exits on failure.
 void hash_alloc_all();
 // Resizes the transposition table to kbytes; below the minimum the engine ends.
 int hash_set_size(int kbytes);
-// Resizes the pawn hash to kbytes; below the minimum the engine ends.
-int pawn_hash_set_size(int kbytes);
-// Number of entries a table of kbytes holds (largest power of two that fits).
-std::uint32_t hash_entries_for(int kbytes, int record_size);
-// A pawn hash of kbytes for a helper thread, without messages (an empty
-// table when the memory is refused); its emptying; its release.
-void pawn_hash_alloc_quiet(int kbytes);
-void pawn_table_clear();
-void pawn_hash_release();
 // Empties the transposition table and the pawn hash.
 void hash_clear();
 // Stamps a new search with the age of the game ply.

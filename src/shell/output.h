@@ -14,6 +14,16 @@
 constexpr int PROTOCOL_CONSOLE = 0, PROTOCOL_XBOARD = 0x10, PROTOCOL_XBOARD2 = 0x12,
               PROTOCOL_FRITZ = 0x111, PROTOCOL_UCI = 0x2000;
 inline int protocol = PROTOCOL_CONSOLE;
+// Flags of the dialect that decide what the engine says: thinking lines
+// ("post"), an Internet chess server, a computer opponent, and the UCI form
+// of castling (the king taking its own rook with UCI_Chess960 on, its
+// two-square step when off).
+inline int post_thinking = 0;
+inline int ics_mode = 0;
+inline int opponent_is_computer = 0;
+inline int uci_chess960 = 0;
+// UCI dialect: thinking lines carry "wdl W D L" (per mille) after the score.
+inline int uci_show_wdl = 0;
 
 // Message kinds: console always, console only in console mode, log only, and
 // the last message (the writer ends after it).

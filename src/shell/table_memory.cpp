@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "shell/output.h"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -23,3 +25,21 @@ void* table_alloc(std::size_t bytes) {
 }
 
 void table_free(void* p) { std::free(p); }
+
+// Largest power of two n (at least 2 for the table) with n * size <= kbytes * 1024.
+std::uint32_t hash_entries_for(int kbytes, int record_size) {
+    const std::uint64_t bytes = std::uint64_t(kbytes) * 1024;
+    std::uint64_t n = 1;
+    while ((n * 2) * std::uint64_t(record_size) <= bytes && n < (std::uint64_t(1) << 31)) n *= 2;
+    return std::uint32_t(n);
+}
+
+void table_fatal(const char* text, int minimum) {
+    if (minimum > 0)
+        print_message(OUT_USER, 1, 0, text, minimum);
+    else
+        print_message(OUT_USER, 1, 0, "%s", text);
+    print_message(OUT_USER, 1, 1, "Exiting ...\n");
+    // end_process lets the messages reach the console and the log first.
+    end_process(1);
+}

@@ -150,10 +150,10 @@ TEST(Setup, FenOutput) {
     }
 }
 
-TEST(Setup, NewGame) {
+TEST(Setup, StartPosition) {
     must_setboard("4k3/8/8/8/8/8/8/4K3 b - -");
     checks_given[0] = 2;
-    new_game();
+    start_position();
     EXPECT_STREQ(board_to_fen(), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
     EXPECT_EQ(checks_given[0], 0);
     EXPECT_EQ(hply, 0);

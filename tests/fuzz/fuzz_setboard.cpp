@@ -3,6 +3,7 @@
 // must be one a game can reach and pass the consistency check, and every legal
 // move made and taken back must restore the keys.
 #include "fuzz_support.h"
+#include "interface/handlers.h"
 #include "interface/protocol.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

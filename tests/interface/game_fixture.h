@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "interface/handlers.h"
 #include "interface/protocol.h"
 #include "search/timeman.h"
 #include "shell/engine.h"

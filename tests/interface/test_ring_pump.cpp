@@ -10,6 +10,7 @@
 #include "board/board.h"
 #include "interface/command.h"
 #include "ring_util.h"
+#include "interface/handlers.h"
 #include "interface/protocol.h"
 #include "shell/engine.h"
 #include "shell/output.h"

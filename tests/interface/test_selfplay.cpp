@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board/board.h"
+#include "interface/handlers.h"
 #include "interface/protocol.h"
 
 namespace {

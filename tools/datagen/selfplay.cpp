@@ -13,6 +13,7 @@
 #include "shell/engine.h"
 #include "shell/output.h"
 #include "shell/settings.h"
+#include "interface/handlers.h"
 #include "interface/protocol.h"
 
 namespace {
