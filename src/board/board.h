@@ -7,6 +7,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "shell/piece_values.h"
+
 using u64 = std::uint64_t;
 using u32 = std::uint32_t;
 
@@ -23,7 +25,6 @@ constexpr int file_of(int sq) { return sq & 7; }
 constexpr int WHITE = 1, BLACK = -1;
 constexpr int EVAL_LIGHT = 0, EVAL_DARK = 1;
 
-constexpr int EMPTY = 0, PAWN = 1, KNIGHT = 2, BISHOP = 3, ROOK = 4, QUEEN = 5, KING = 6;
 
 constexpr int MAXPLY = 64;
 constexpr int MAX_GAME_PLIES = 800;
@@ -134,11 +135,6 @@ inline int variant = VARIANT_NORMAL;
 // ---------------------------------------------------------------------------
 // Values and phases
 // ---------------------------------------------------------------------------
-constexpr int PIECE_VALUE_DEFAULT[7] = {0, 100, 315, 320, 517, 987, 0};
-inline int piece_value[7] = {0, 100, 315, 320, 517, 987, 0};
-inline int see_value[7] = {0, 100, 315, 320, 517, 987, 9999};
-// The copy of the piece values read by the root search; scaled with piece_value.
-inline int root_piece_value[7] = {0, 100, 315, 320, 517, 987, 0};
 inline int phase_limit[4]{};
 inline int flip[64]{};
 

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "board/board.h"
-#include "shell/output.h"
 
 // The one buffer shared by the three conversions; each call overwrites it.
 static char move_text[28];

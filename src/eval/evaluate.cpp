@@ -1,7 +1,6 @@
 // Evaluation entry: the draw recogniser, the three-check shortcut and the
 // conversion of the score to the side to move's view.
 #include "eval/eval.h"
-#include "shell/output.h"
 #include "eval/eval_tables.h"
 #include "eval/eval_view.h"
 #include "eval/nnue.h"

@@ -10,6 +10,10 @@
 static ManualEvent command_room_event;
 static EngineThread input_thread;
 
+// A search reaches the processors through the pump whenever this ring can
+// hold a record.
+[[maybe_unused]] static const bool pump_registered = (search_command_pump = command_pump, true);
+
 // 1 when queuing one more record would leave no free slot beside the one the
 // main thread took last (a processor may still read it after take_command).
 // The ring thus holds at most 510 waiting records and never looks empty

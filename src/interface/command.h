@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/engine.h"
 #include "shell/platform.h"
 
 // Command codes of the record: 0x00.. console, 0x1000 fritz extensions,
@@ -128,8 +129,6 @@ inline Command command_ring[COMMAND_RING_SIZE]{};
 inline std::string uci_line_text[COMMAND_RING_SIZE];
 inline int command_write_index = 0;
 inline int command_read_index = 0;
-// 1 while records wait; read without the lock (relaxed) at every search node.
-inline std::atomic<int> command_pending{0};
 inline CriticalSection command_lock;
 // Set by the input thread after each queued record, cleared only by the main thread.
 inline ManualEvent command_event;

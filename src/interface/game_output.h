@@ -14,8 +14,6 @@ int has_legal_move();
 // Only the kings, or the kings and one knight or bishop.
 int insufficient_material();
 void print_statistics();
-// Server play: the search's line after an own move (written with the search output).
-void print_kibitz();
 // The console prompt: side and move number while idle, "E> " in edit mode;
 // none before the first line of a session that no person types.
 void show_prompt();

@@ -8,6 +8,7 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "interface/bench.h"
 #include "interface/command.h"
 #include "interface/computer_handles.h"
 #include "interface/game_output.h"

@@ -4,10 +4,10 @@
 #include <utility>
 
 #include "eval/eval.h"
-#include "interface/command.h"
 #include "search/probe.h"
 #include "search/search.h"
 #include "search/threads.h"
+#include "shell/engine.h"
 #include "shell/settings.h"
 
 // Appends one generated candidate at the end of the current list.
@@ -170,8 +170,8 @@ int quiesce(int alpha, int beta, int qply) {
             if (helpers_stop.load(std::memory_order_relaxed)) throw SearchAbort{};
         } else {
             check_time();
-            while (command_pending.load(std::memory_order_relaxed))
-                if (command_pump()) abandon_search();
+            while (command_pending.load(std::memory_order_relaxed) && search_command_pump)
+                if (search_command_pump()) abandon_search();
         }
     }
     // 2. No more first-line restrictions below this point

@@ -3,8 +3,6 @@
 #include <mutex>
 
 #include "eval/eval.h"
-#include "shell/output.h"
-#include "interface/command.h"
 #include "knowledge/knowledge.h"
 #include "knowledge/syzygy.h"
 #include "search/probe.h"
@@ -12,6 +10,7 @@
 #include "search/strength.h"
 #include "search/syzygy_search.h"
 #include "search/threads.h"
+#include "shell/engine.h"
 #include "shell/settings.h"
 
 // Ends the line at this node with the given score.
@@ -118,8 +117,8 @@ int search(int alpha, int beta, int depth) {
     if (helper_thread) {
         if (helpers_stop.load(std::memory_order_relaxed)) throw SearchAbort{};
     } else {
-        while (command_pending.load(std::memory_order_relaxed))
-            if (command_pump()) abandon_search();
+        while (command_pending.load(std::memory_order_relaxed) && search_command_pump)
+            if (search_command_pump()) abandon_search();
     }
 
     // 3. Terminal positions

@@ -140,9 +140,6 @@ inline int first_root_move_pending = 0;
 struct SearchAbort {};
 [[noreturn]] void abandon_search();
 
-// Console commands that run searches (bench N, test N FILE).
-void run_benchmark(int level);
-void run_test_suite(int seconds, const char* name);
 // Learning pass (learn N): a short line played and re-searched into the learning table.
 void learn_line(int depth);
 

@@ -12,7 +12,6 @@
 #include "search/syzygy_search.h"
 #include "search/thinking.h"
 #include "search/timeman.h"
-#include "interface/game_output.h"
 #include "shell/engine.h"
 #include "shell/output.h"
 

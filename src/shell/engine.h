@@ -2,6 +2,7 @@
 // flags of the main loop and the millisecond clock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 constexpr int STATE_IDLE = 0, STATE_EDIT = 1, STATE_ANALYZE = 2, STATE_ANALYZE_COMMAND = 3,
@@ -10,6 +11,13 @@ constexpr int STATE_IDLE = 0, STATE_EDIT = 1, STATE_ANALYZE = 2, STATE_ANALYZE_C
 // Build constants shown by the banner and the protocol's feature list.
 inline constexpr char version_string[] = "1.0";
 inline constexpr char date_string[] = "Dec 15 2026";
+
+// 1 while command records wait in the ring (set by the input thread); read
+// without the lock (relaxed) at every search node.
+inline std::atomic<int> command_pending{0};
+// What a search runs while a command waits: the command interface's pump,
+// registered by it; non-zero when the search must stop.
+inline int (*search_command_pump)() = nullptr;
 
 // Mode and sides (main thread only).
 inline int engine_state = STATE_IDLE;

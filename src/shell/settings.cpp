@@ -8,7 +8,7 @@
 #include <strings.h>
 #include <string>
 
-#include "board/board.h"
+#include "shell/piece_values.h"
 #include "shell/game_clock.h"
 #include "shell/engine.h"
 

@@ -1,8 +1,8 @@
 // The learning table in the search: the root answered from it, the probes
 // near the root, and the learning pass ("learn N").
 #include "learn_util.h"
-#include "search/bench.h"
-#include "search/bench_positions.h"
+#include "interface/bench.h"
+#include "interface/bench_positions.h"
 #include "search/search_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "search/bench.h"
+#include "interface/bench.h"
 #include "search_fixture.h"
 #include "shell/test_helpers.h"
 

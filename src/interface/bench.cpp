@@ -1,12 +1,12 @@
 // The built-in benchmark and the test-suite runner.
-#include "search/bench.h"
+#include "interface/bench.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "interface/game_output.h"
-#include "search/bench_positions.h"
+#include "interface/bench_positions.h"
 #include "search/search.h"
 #include "search/timeman.h"
 #include "shell/engine.h"

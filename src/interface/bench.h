@@ -1,8 +1,11 @@
-// Benchmark totals and the search of one benchmark position.
+// The console commands that run searches (bench N, test N FILE), the
+// benchmark's totals and the search of one benchmark position.
 #pragma once
 
 #include "search/search.h"
 
+void run_benchmark(int level);
+void run_test_suite(int seconds, const char* name);
 // Searches the current position to depth and plays the move found.
 void bench_position(int depth);
 
