@@ -244,6 +244,9 @@ void add_xray(int s, int to, u64& attackers);
 // Move generation (movegen.cpp)
 // ---------------------------------------------------------------------------
 void generate_moves();
+// Ordering scores of the promotions (the search's bands of a good capture
+// and below the killers); every other move is generated with score 0.
+constexpr int PROMOTION_SCORE_GOOD = 0x6000000, PROMOTION_SCORE_MINOR = 0x400000;
 void add_move(int from, int to, u32 flags);
 void add_promotions(int from, int to, u32 flags);
 // Rook square of a castling of `colour` whose path is clear (and, when

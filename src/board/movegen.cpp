@@ -1,7 +1,6 @@
-// Pseudo-legal move generation with ordering scores given at birth, so that
-// the search only has to pick the highest score next.
+// Pseudo-legal move generation. Promotions carry their exchange score; the
+// search gives the other moves theirs from its killers and histories.
 #include "board/board.h"
-#include "search/search.h"
 
 // 10 x 12 mailbox for the slider walks: -1 off the board.
 static constexpr int mailbox120[120] = {
@@ -19,52 +18,11 @@ static constexpr int bishop_dirs[4] = {-11, -9, 9, 11};
 static constexpr int rook_dirs[4] = {-10, -1, 1, 10};
 static constexpr int queen_dirs[8] = {-11, -10, -9, -1, 1, 9, 10, 11};
 
-// Score bands of the ordering.
-constexpr int SCORE_MATE_KILLER1 = 0xA000000, SCORE_MATE_KILLER2 = 0x9000000;
-constexpr int SCORE_GOOD_CAPTURE = 0x6000000, SCORE_MINOR_PROMOTION = 0x400000;
-constexpr int SCORE_KILLER1 = 0x2000000, SCORE_KILLER1_OLD = 0x1FFFFF6;
-constexpr int SCORE_KILLER2 = 0x1000000, SCORE_KILLER2_OLD = 0xFFFFEC;
-constexpr int SCORE_CASTLE = 0x800000, SCORE_ESCAPE = 0x200000, SCORE_REFUTED = 0x100000;
-
-// Score of one move that is not a promotion.
-static int score_move(int from, int to, u32 flags, u32 m) {
-    if (td.stack[ply].mate_killer1 && m == td.stack[ply].killer1) return SCORE_MATE_KILLER1;
-    if (td.stack[ply].mate_killer2 && m == td.stack[ply].killer2) return SCORE_MATE_KILLER2;
-    if (flags & F_CAPTURE) {
-        int x = see(from, to, 0);
-        if (x >= -15) x += SCORE_GOOD_CAPTURE;
-        int victim = (flags & F_EP) ? 0 : (board[to] < 0 ? -board[to] : board[to]);
-        return x + (piece_value[victim] >> 2);
-    }
-    if (m == td.stack[ply].killer1) return SCORE_KILLER1;
-    if (ply > 2 && m == td.stack[ply - 2].killer1) return SCORE_KILLER1_OLD;
-    if (m == td.stack[ply].killer2) return SCORE_KILLER2;
-    if (ply > 2 && m == td.stack[ply - 2].killer2) return SCORE_KILLER2_OLD;
-    if (flags & F_CASTLE) return SCORE_CASTLE;
-    int man = board[from] < 0 ? -board[from] : board[from];
-    int score;
-    if (ply <= quiet_exchange_plies()) {
-        score = see(from, to, 0);
-    } else {
-        score = 0;
-        if (man > PAWN && (enemy_pawn_attacks & set_mask[to])) {
-            score = piece_value[PAWN] - piece_value[man];
-            if (score < 0) score = 0;
-        }
-    }
-    if (man > PAWN && (enemy_pawn_attacks & set_mask[from]))
-        score += piece_value[man] - piece_value[PAWN] + SCORE_ESCAPE;
-    score += td.history[side > 0 ? 0 : 1][from][to] + continuation_score(man, to);
-    if (from == move_to(td.refutation_move)) score += SCORE_REFUTED;
-    return score + 6 - man;
-}
-
-// Appends one move with promotion byte 0 and its ordering score.
+// Appends one move with promotion byte 0; the search scores it.
 void add_move(int from, int to, u32 flags) {
-    u32 m = make_move_word(from, to, 0, flags);
     MoveEntry& e = move_stack[first_move[ply + 1]++];
-    e.move = m;
-    e.score = score_move(from, to, flags, m);
+    e.move = make_move_word(from, to, 0, flags);
+    e.score = 0;
 }
 
 // Appends the four promotions of one pawn move: queen, rook, bishop, knight.
@@ -72,7 +30,7 @@ void add_promotions(int from, int to, u32 flags) {
     static constexpr int pieces[4] = {QUEEN, ROOK, BISHOP, KNIGHT};
     for (int p : pieces) {
         int x = see_promotion(from, to, p);
-        if (x >= -15) x += p == QUEEN ? SCORE_GOOD_CAPTURE : SCORE_MINOR_PROMOTION;
+        if (x >= -15) x += p == QUEEN ? PROMOTION_SCORE_GOOD : PROMOTION_SCORE_MINOR;
         MoveEntry& e = move_stack[first_move[ply + 1]++];
         e.move = make_move_word(from, to, p, flags | F_PROMO);
         e.score = x;

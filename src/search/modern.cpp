@@ -270,6 +270,7 @@ void generate_search_moves() {
         td.cont_rows[1] = continuation_row(c, 2);
     }
     generate_moves();
+    score_moves();
     td.cont_rows[0] = td.cont_rows[1] = nullptr;
 }
 

@@ -156,6 +156,54 @@ u32 next_move(int& score, int alpha, int beta, int depth, bool defer, bool& made
     return NOMOVE;
 }
 
+// Score bands of the ordering.
+constexpr int SCORE_MATE_KILLER1 = 0xA000000, SCORE_MATE_KILLER2 = 0x9000000;
+constexpr int SCORE_GOOD_CAPTURE = PROMOTION_SCORE_GOOD;
+constexpr int SCORE_KILLER1 = 0x2000000, SCORE_KILLER1_OLD = 0x1FFFFF6;
+constexpr int SCORE_KILLER2 = 0x1000000, SCORE_KILLER2_OLD = 0xFFFFEC;
+constexpr int SCORE_CASTLE = 0x800000, SCORE_ESCAPE = 0x200000, SCORE_REFUTED = 0x100000;
+
+// Ordering score of one move that is not a promotion.
+static int score_move(int from, int to, u32 flags, u32 m) {
+    if (td.stack[ply].mate_killer1 && m == td.stack[ply].killer1) return SCORE_MATE_KILLER1;
+    if (td.stack[ply].mate_killer2 && m == td.stack[ply].killer2) return SCORE_MATE_KILLER2;
+    if (flags & F_CAPTURE) {
+        int x = see(from, to, 0);
+        if (x >= -15) x += SCORE_GOOD_CAPTURE;
+        int victim = (flags & F_EP) ? 0 : (board[to] < 0 ? -board[to] : board[to]);
+        return x + (piece_value[victim] >> 2);
+    }
+    if (m == td.stack[ply].killer1) return SCORE_KILLER1;
+    if (ply > 2 && m == td.stack[ply - 2].killer1) return SCORE_KILLER1_OLD;
+    if (m == td.stack[ply].killer2) return SCORE_KILLER2;
+    if (ply > 2 && m == td.stack[ply - 2].killer2) return SCORE_KILLER2_OLD;
+    if (flags & F_CASTLE) return SCORE_CASTLE;
+    int man = board[from] < 0 ? -board[from] : board[from];
+    int score;
+    if (ply <= quiet_exchange_plies()) {
+        score = see(from, to, 0);
+    } else {
+        score = 0;
+        if (man > PAWN && (enemy_pawn_attacks & set_mask[to])) {
+            score = piece_value[PAWN] - piece_value[man];
+            if (score < 0) score = 0;
+        }
+    }
+    if (man > PAWN && (enemy_pawn_attacks & set_mask[from]))
+        score += piece_value[man] - piece_value[PAWN] + SCORE_ESCAPE;
+    score += td.history[side > 0 ? 0 : 1][from][to] + continuation_score(man, to);
+    if (from == move_to(td.refutation_move)) score += SCORE_REFUTED;
+    return score + 6 - man;
+}
+
+void score_moves() {
+    for (int i = first_move[ply]; i < first_move[ply + 1]; ++i) {
+        MoveEntry& e = move_stack[i];
+        const u32 flags = move_flags(e.move);
+        if (!(flags & F_PROMO)) e.score = score_move(move_from(e.move), move_to(e.move), flags, e.move);
+    }
+}
+
 // History counter of a move for the side to move.
 static int& history_of(u32 move) {
     return history_entry(side == WHITE ? 0 : 1, move);

@@ -207,6 +207,7 @@ int quiesce(int alpha, int beta, int qply) {
     int best, stand_pat = 0;
     if (checked) {
         generate_moves();
+        score_moves();
         best = -MATE + ply;
     } else {
         stand_pat = stand_pat_score(beta);

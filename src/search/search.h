@@ -174,6 +174,10 @@ inline thread_local int no_exchange_filter = 0;
 // With `defer` set, a move that frontier_unmade lets wait comes back unmade
 // (`made` cleared) so that the caller can prune it without playing it.
 u32 next_move(int& score, int alpha, int beta, int depth, bool defer, bool& made);
+// Gives the current ply's generated moves (promotions aside) their ordering
+// scores: mate killers, captures by exchange, killers, castling, escapes from
+// pawn attacks, history and continuation, the man the last refutation hit.
+void score_moves();
 // Index of a move in the current ply's list, or -1.
 int find_in_list(u32 move);
 // Sorts the current ply's list by descending score, the hash move (if listed) first.

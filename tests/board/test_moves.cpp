@@ -1,4 +1,4 @@
-// Move generation, ordering scores, make/unmake with every castling form,
+// Move generation, make/unmake with every castling form,
 // the repetition count and the guards on the move stack and game history.
 #include <gtest/gtest.h>
 
@@ -8,25 +8,6 @@
 
 #include "board_util.h"
 #include "search/search.h"
-
-TEST(Generate, StartPosition) {
-    must_setboard("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
-    ASSERT_EQ(first_move[1] - first_move[0], 20);
-    int pawns = 0, knights = 0;
-    for (int i = first_move[0]; i < first_move[1]; i++) {
-        int man = board[move_from(move_stack[i].move)];
-        if (man == PAWN) {
-            pawns++;
-            EXPECT_EQ(move_stack[i].score, 5);
-        }
-        if (man == KNIGHT) {
-            knights++;
-            EXPECT_EQ(move_stack[i].score, 4);
-        }
-    }
-    EXPECT_EQ(pawns, 16);
-    EXPECT_EQ(knights, 4);
-}
 
 TEST(Generate, PromotionsInOrder) {
     must_setboard("r3k3/1P6/8/8/8/8/8/4K3 w - -");
@@ -86,20 +67,6 @@ TEST(Generate, EnPassantAfterDoubleStep) {
     compute_keys(key, pawn_key, castle_flags, -1);
     EXPECT_EQ(Hashkey, key);
     (void)key_before;
-}
-
-TEST(Generate, KillerCaptureIsScoredAsCapture) {
-    must_setboard("4k3/8/8/3p4/4P3/8/8/4K3 w - -");
-    u32 capture = word("e4d5", F_PAWN | F_CAPTURE);
-    td.stack[0].killer1 = capture;
-    generate_moves();
-    int i = find_in_list(square("e4"), square("d5"));
-    EXPECT_EQ(move_stack[i].score, 0x6000000 + 100 + 25);
-    td.stack[0].mate_killer1 = 1;
-    generate_moves();
-    EXPECT_EQ(move_stack[i].score, 0xA000000);
-    td.stack[0].killer1 = 0;
-    td.stack[0].mate_killer1 = 0;
 }
 
 // Makes a move, checks the result, takes it back and checks the restore.

@@ -53,6 +53,42 @@ TEST_F(SearchTest, HistoryHalvesTheColourTableAboveTheLimit) {
     EXPECT_EQ(td.history[1][1][2], 101);  // the other colour's table is untouched
 }
 
+TEST_F(SearchTest, StartPositionMovesScoreByTheManMoved) {
+    set_position(START);
+    clear_memory();
+    td.refutation_move = NOMOVE;
+    score_moves();
+    ASSERT_EQ(first_move[1] - first_move[0], 20);
+    int pawns = 0, knights = 0;
+    for (int i = first_move[0]; i < first_move[1]; i++) {
+        const int man = board[move_from(move_stack[i].move)];
+        if (man == PAWN) {
+            pawns++;
+            EXPECT_EQ(move_stack[i].score, 5);
+        }
+        if (man == KNIGHT) {
+            knights++;
+            EXPECT_EQ(move_stack[i].score, 4);
+        }
+    }
+    EXPECT_EQ(pawns, 16);
+    EXPECT_EQ(knights, 4);
+}
+
+TEST_F(SearchTest, KillerCaptureIsScoredAsCapture) {
+    set_position("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+    clear_memory();
+    const u32 capture = root_move("e4d5");
+    const int i = find_in_list(capture);
+    td.stack[0].killer1 = capture;
+    score_moves();
+    EXPECT_EQ(move_stack[i].score, 0x6000000 + 100 + 25);
+    td.stack[0].mate_killer1 = 1;
+    score_moves();
+    EXPECT_EQ(move_stack[i].score, 0xA000000);
+    clear_memory();
+}
+
 TEST_F(SearchTest, MateKillerIsOrderedAboveCaptures) {
     // After a cutoff with a mate score the killer outranks every capture.
     set_position("4k3/8/8/3p4/4P3/8/8/4K2R w - - 0 1");
@@ -60,6 +96,7 @@ TEST_F(SearchTest, MateKillerIsOrderedAboveCaptures) {
     const u32 quiet = root_move("h1h7");
     update_history_and_killers(quiet, 30001, 2 * 256);
     generate_moves();
+    score_moves();
     int quiet_score = 0, capture_score = 0;
     for (int i = first_move[0]; i < first_move[1]; ++i) {
         if (move_stack[i].move == quiet) quiet_score = move_stack[i].score;
@@ -234,6 +271,7 @@ TEST_F(SearchTest, KillersChecksAndCapturesAreNeverLateQuietMoves) {
     set_position("4k3/8/8/4pp2/3N4/8/8/R3K3 w Q - 0 1");  // the d4 knight is attacked by a pawn
     td.stack[0].killer1 = root_move("e1d1");
     generate_moves();  // order again with the killer known
+    score_moves();
     struct Case {
         const char* move;
         int quiet;
