@@ -2,7 +2,6 @@
 // the root moves that keep a table win (or draw) within the fifty-move rule.
 #include "search/syzygy_search.h"
 
-#include "interface/protocol.h"
 #include "knowledge/syzygy.h"
 #include "search/probe.h"
 #include "search/search.h"
