@@ -5,7 +5,8 @@
 
 #include <atomic>
 
-constexpr int MAX_SEARCH_THREADS = 256;
+#include "shell/settings.h"
+
 
 // Set for a helper's whole life; the main thread's stays 0.
 inline thread_local int helper_thread = 0;

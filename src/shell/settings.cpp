@@ -107,7 +107,7 @@ static void apply_line(const char* line, int& learn_files_used) {
     if (starts("hash")) {
         read_int(line, "hash", s.hash);
     } else if (starts("threads")) {
-        read_int(line, "threads", s.threads);
+        if (read_int(line, "threads", s.threads)) s.threads = clamp(s.threads, 1, MAX_SEARCH_THREADS);
     } else if (starts("shash")) {
         read_int(line, "shash", s.shash);
     } else if (starts("tbpath")) {

@@ -4,9 +4,12 @@
 
 #include <string>
 
+// Most search threads the engine runs.
+constexpr int MAX_SEARCH_THREADS = 256;
+
 struct EngineSettings {
     int hash = 256;          // transposition table, kbytes
-    int threads = 1;         // search threads
+    int threads = 1;         // search threads, 1 to MAX_SEARCH_THREADS
     int shash = 10;          // pawn hash, kbytes
     char tb_path[256] = "C:\\TB";
     int tb_cache = 2097152;  // bytes
