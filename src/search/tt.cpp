@@ -40,7 +40,13 @@ static void clear_table() {
     HashEntry empty{};
     empty.draft = -1;
     empty.age = 255;
-    for (std::uint32_t i = 0; i < hash_entries; i++) put_slot(i, empty);
+    // Encoded once, then written over the whole table.
+    std::uint64_t w[3];
+    std::memcpy(w, &empty, sizeof w);
+    w[0] ^= w[1] ^ w[2];
+    for (std::uint32_t i = 0; i < hash_entries; i++)
+        for (int k = 0; k < 3; ++k)
+            std::atomic_ref<std::uint64_t>(hash_table[i].w[k]).store(w[k], std::memory_order_relaxed);
 }
 
 int hash_set_size(int kbytes) {
@@ -128,10 +134,21 @@ HashEntry* hash_probe(std::uint32_t key_lo, std::uint32_t key_hi) {
     hash_probes++;
     if (hash_entries < 2) return nullptr;
     const std::uint32_t b = bucket_of(key_lo);
+    const std::uint64_t key = std::uint64_t(key_lo) | std::uint64_t(key_hi) << 32;
     for (std::uint32_t i = b; i < b + 2; ++i) {
-        probe_copy = read_slot(i);
-        if (probe_copy.draft < 0) return nullptr;
-        if (holds(probe_copy, key_lo, key_hi)) {
+        // The last word holds the draft as it is: an empty slot ends the probe.
+        std::uint64_t w[3];
+        w[2] = std::atomic_ref<std::uint64_t>(hash_table[i].w[2]).load(std::memory_order_relaxed);
+        struct {
+            std::int32_t bound;
+            std::int16_t draft, score;
+        } tail;
+        std::memcpy(&tail, &w[2], sizeof tail);
+        if (tail.draft < 0) return nullptr;
+        w[1] = std::atomic_ref<std::uint64_t>(hash_table[i].w[1]).load(std::memory_order_relaxed);
+        w[0] = std::atomic_ref<std::uint64_t>(hash_table[i].w[0]).load(std::memory_order_relaxed) ^ w[1] ^ w[2];
+        if (w[0] == key) {
+            std::memcpy(&probe_copy, w, sizeof w);
             hash_hits++;
             return &probe_copy;
         }

@@ -7,6 +7,7 @@
 // stored relative to the entry's own position and converted back by readers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "eval/eval.h"
@@ -38,6 +39,8 @@ struct HashSlot {
     std::uint64_t w[3];
 };
 static_assert(sizeof(HashSlot) == sizeof(HashEntry));
+static_assert(offsetof(HashEntry, key_hi) == 4 && offsetof(HashEntry, bound) == 16 && offsetof(HashEntry, draft) == 20,
+              "the key is the first word, the draft in the last one");
 
 // Transposition table state
 inline HashSlot* hash_table = nullptr;
