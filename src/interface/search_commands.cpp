@@ -8,6 +8,7 @@
 #include "interface/processors.h"
 #include "interface/protocol.h"
 #include "search/search.h"
+#include "search/threads.h"
 #include "search/timeman.h"
 #include "search/tt.h"
 #include "shell/engine.h"
@@ -241,6 +242,9 @@ int analysis_processor(Command* cmd, unsigned dialect) {
             post_thinking = cmd->code == CMD_POST;
             return take_and_go_on();
         case CMD_HASH:
+            // The helpers read the table being replaced: the main thread
+            // goes on alone.
+            stop_helpers();
             hash_set_size(cmd->num);
             return take_and_go_on();
         case CMD_SHASH:
