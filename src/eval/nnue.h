@@ -50,7 +50,7 @@ struct NnueAccumulator {
 struct NnueStack {
     NnueAccumulator entries[MAX_GAME_PLIES + 1];
 };
-inline NnueStack nnue_stack{};
+inline thread_local NnueStack nnue_stack{};
 
 // Reads a network from memory / a file; 0 on success, else fills `why` with
 // the reason and leaves the network in force as it was.
@@ -63,7 +63,7 @@ void nnue_startup();
 // Sets nnue_active for a profile (1 modern) from the settings; empties the
 // evaluation cache when that changes the evaluation.
 void nnue_select(int modern);
-// Forgets every accumulator (a new position, another network).
+// Forgets every accumulator of this thread (a new position, another network).
 void nnue_reset();
 // Score of the current position from the side to move's view, centipawns.
 int nnue_evaluate();

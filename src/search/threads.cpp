@@ -12,7 +12,9 @@
 
 #include "board/board.h"
 #include "eval/eval.h"
+#include "eval/nnue.h"
 #include "search/search.h"
+#include "search/strength.h"
 #include "search/tt.h"
 #include "shell/settings.h"
 
@@ -132,6 +134,10 @@ void helper_main(int id) {
             load_position(*pool.root);
             fit_pawn_table(epoch_seen, kbytes_seen);
         }
+        // The network or the evaluation may have changed since the last
+        // search: this thread's accumulators and cache start afresh.
+        nnue_reset();
+        eval_cache_clear();
         reset_thread_counters();
         try {
             helper_deepen(id);
@@ -169,7 +175,8 @@ void set_search_threads(int n) {
 
 void start_helpers() {
     stop_helpers();
-    if (pool.threads.empty()) return;
+    // A limited strength searches its node budget alone.
+    if (pool.threads.empty() || strength_stop_nodes != LONG_MAX) return;
     if (!pool.root) pool.root = std::make_unique<PositionCopy>();
     save_position(*pool.root);
     helpers_stop.store(false);
