@@ -1,6 +1,7 @@
 // Transposition table: sizing, clearing, probe and the two-slot store.
 #include "search/tt.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -25,14 +26,6 @@ static HashEntry read_slot(std::uint32_t i) {
     return e;
 }
 
-// Encodes an entry into slot i.
-static void put_slot(std::uint32_t i, const HashEntry& e) {
-    std::uint64_t w[3];
-    std::memcpy(w, &e, sizeof w);
-    w[0] ^= w[1] ^ w[2];
-    for (int k = 0; k < 3; ++k) std::atomic_ref<std::uint64_t>(hash_table[i].w[k]).store(w[k], std::memory_order_relaxed);
-}
-
 HashEntry hash_slot(std::uint32_t i) { return read_slot(i); }
 
 // Marks every table entry empty.
@@ -44,9 +37,9 @@ static void clear_table() {
     std::uint64_t w[3];
     std::memcpy(w, &empty, sizeof w);
     w[0] ^= w[1] ^ w[2];
-    for (std::uint32_t i = 0; i < hash_entries; i++)
-        for (int k = 0; k < 3; ++k)
-            std::atomic_ref<std::uint64_t>(hash_table[i].w[k]).store(w[k], std::memory_order_relaxed);
+    // Only the main thread clears, with the helpers stopped: plain stores.
+    const HashSlot slot{{w[0], w[1], w[2]}};
+    std::fill(hash_table, hash_table + hash_entries, slot);
 }
 
 int hash_set_size(int kbytes) {
@@ -119,13 +112,22 @@ static std::uint32_t bucket_of(std::uint32_t key_lo) {
     return (side < 0 ? ~key_lo : key_lo) & hash_mask;
 }
 
-static bool holds(const HashEntry& e, std::uint32_t key_lo, std::uint32_t key_hi) {
-    return e.key_lo == key_lo && e.key_hi == key_hi;
-}
-
 void hash_prefetch(std::uint32_t key_lo) {
     if (hash_entries >= 2) __builtin_prefetch(&hash_table[bucket_of(key_lo)]);
 }
+
+// The words of a slot as plain relaxed loads and stores (a mov each).
+static inline std::uint64_t load_word(std::uint64_t& w) {
+    return std::atomic_ref<std::uint64_t>(w).load(std::memory_order_relaxed);
+}
+static inline void store_word(std::uint64_t& w, std::uint64_t v) {
+    std::atomic_ref<std::uint64_t>(w).store(v, std::memory_order_relaxed);
+}
+// Fields of the data words: w[1] = move | age << 32 | flags << 40,
+// w[2] = bound | draft << 32 | score << 48.
+static inline int draft_of(std::uint64_t w2) { return std::int16_t(w2 >> 32); }
+static inline int age_of(std::uint64_t w1) { return std::uint8_t(w1 >> 32); }
+static inline int bound_of(std::uint64_t w2) { return std::int32_t(w2); }
 
 // What the last probe of this thread found.
 static thread_local HashEntry probe_copy;
@@ -133,21 +135,15 @@ static thread_local HashEntry probe_copy;
 HashEntry* hash_probe(std::uint32_t key_lo, std::uint32_t key_hi) {
     hash_probes++;
     if (hash_entries < 2) return nullptr;
-    const std::uint32_t b = bucket_of(key_lo);
+    HashSlot* s = &hash_table[bucket_of(key_lo)];
     const std::uint64_t key = std::uint64_t(key_lo) | std::uint64_t(key_hi) << 32;
-    for (std::uint32_t i = b; i < b + 2; ++i) {
-        // The last word holds the draft as it is: an empty slot ends the probe.
-        std::uint64_t w[3];
-        w[2] = std::atomic_ref<std::uint64_t>(hash_table[i].w[2]).load(std::memory_order_relaxed);
-        struct {
-            std::int32_t bound;
-            std::int16_t draft, score;
-        } tail;
-        std::memcpy(&tail, &w[2], sizeof tail);
-        if (tail.draft < 0) return nullptr;
-        w[1] = std::atomic_ref<std::uint64_t>(hash_table[i].w[1]).load(std::memory_order_relaxed);
-        w[0] = std::atomic_ref<std::uint64_t>(hash_table[i].w[0]).load(std::memory_order_relaxed) ^ w[1] ^ w[2];
-        if (w[0] == key) {
+    // The last word holds the draft as it is: an empty slot ends the probe.
+    for (int k = 0; k < 2; ++k, ++s) {
+        const std::uint64_t w2 = load_word(s->w[2]);
+        if (draft_of(w2) < 0) return nullptr;
+        const std::uint64_t w1 = load_word(s->w[1]);
+        if ((load_word(s->w[0]) ^ w1 ^ w2) == key) {
+            const std::uint64_t w[3] = {key, w1, w2};
             std::memcpy(&probe_copy, w, sizeof w);
             hash_hits++;
             return &probe_copy;
@@ -156,10 +152,10 @@ HashEntry* hash_probe(std::uint32_t key_lo, std::uint32_t key_hi) {
     return nullptr;
 }
 
-// Fills slot i, whose present content is `e`: mate conversion, move keeping,
-// key, draft, age, flags.
-static void write_slot(std::uint32_t i, HashEntry e, int score, int draft, std::uint32_t key_lo,
-                       std::uint32_t key_hi, std::uint32_t move, int bound, int threat, bool root) {
+// Fills slot s, whose data words are w1 and w2 and whose key word decodes
+// to `held`: mate conversion, move keeping, key, draft, age, flags.
+static inline void write_slot(HashSlot* s, std::uint64_t held, std::uint64_t w1, std::uint64_t w2, int score,
+                              int draft, std::uint64_t key, std::uint32_t move, int bound, int threat, bool root) {
     int stored = score;
     int b = bound;
     if (score < -MATE_THRESHOLD) {
@@ -170,21 +166,27 @@ static void write_slot(std::uint32_t i, HashEntry e, int score, int draft, std::
         if (bound == BOUND_EXACT && stored + (draft >> 8) >= 32767) b = BOUND_SOLVED;
     }
     // The root store keeps the move without asking whether the slot is in use.
-    const bool same = (root || e.draft >= 0) && holds(e, key_lo, key_hi);
-    if (!(move == 0 && same)) e.move = move;
-    e.score = std::int16_t(stored);
-    e.bound = b;
-    e.key_lo = key_lo;
-    e.key_hi = key_hi;
-    e.draft = std::int16_t(draft);
-    e.age = hash_age;
-    e.flags = threat ? FLAG_MATE_THREAT : 0;
-    put_slot(i, e);
+    const bool same = (root || draft_of(w2) >= 0) && held == key;
+    const std::uint32_t m = move == 0 && same ? std::uint32_t(w1) : move;
+    const std::uint64_t n1 = std::uint64_t(m) | std::uint64_t(hash_age) << 32 |
+                             std::uint64_t(threat ? FLAG_MATE_THREAT : 0) << 40 | (w1 & 0xFFFF000000000000ULL);
+    const std::uint64_t n2 = std::uint64_t(std::uint32_t(b)) | std::uint64_t(std::uint16_t(draft)) << 32 |
+                             std::uint64_t(std::uint16_t(stored)) << 48;
+    store_word(s->w[0], key ^ n1 ^ n2);
+    store_word(s->w[1], n1);
+    store_word(s->w[2], n2);
 }
 
-// Moves slot i (content e0) down into slot i + 1 when it holds another position.
-static void push_down(std::uint32_t i, const HashEntry& e0, std::uint32_t key_lo, std::uint32_t key_hi) {
-    if (e0.draft >= 0 && !holds(e0, key_lo, key_hi)) put_slot(i + 1, e0);
+// Moves slot 0 of a bucket (words w0, w1, w2 as stored, key `held`) down
+// into slot 1 when it holds another position; the encoding does not depend
+// on the slot.
+static inline void push_down(HashSlot* s, std::uint64_t w0, std::uint64_t w1, std::uint64_t w2,
+                             std::uint64_t held, std::uint64_t key) {
+    if (draft_of(w2) >= 0 && held != key) {
+        store_word(s[1].w[0], w0);
+        store_word(s[1].w[1], w1);
+        store_word(s[1].w[2], w2);
+    }
 }
 
 void hash_store(int score, int draft, std::uint32_t key_lo, std::uint32_t key_hi,
@@ -192,32 +194,38 @@ void hash_store(int score, int draft, std::uint32_t key_lo, std::uint32_t key_hi
     // 1. Out-of-range scores are not stored
     if (score > HASH_SCORE_LIMIT || score < -HASH_SCORE_LIMIT) return;
     if (hash_entries < 2) return;
-    const std::uint32_t b = bucket_of(key_lo);
-    const HashEntry slot0 = read_slot(b);
+    HashSlot* s = &hash_table[bucket_of(key_lo)];
+    const std::uint64_t key = std::uint64_t(key_lo) | std::uint64_t(key_hi) << 32;
+    const std::uint64_t w1 = load_word(s->w[1]), w2 = load_word(s->w[2]);
+    const std::uint64_t w0 = load_word(s->w[0]), held = w0 ^ w1 ^ w2;
     // 2. Choose the slot
-    const int d0 = slot0.draft;
-    if (d0 >= draft && slot0.age == hash_age) {
+    const int d0 = draft_of(w2);
+    if (d0 >= draft && age_of(w1) == hash_age) {
+        const int b0 = bound_of(w2);
         const bool gives_way =
-            d0 == draft && (slot0.bound == BOUND_LOWER || slot0.bound == BOUND_UPPER ||
-                            (slot0.bound == BOUND_EXACT && bound == BOUND_EXACT));
+            d0 == draft && (b0 == BOUND_LOWER || b0 == BOUND_UPPER || (b0 == BOUND_EXACT && bound == BOUND_EXACT));
         if (!gives_way) {
-            if (holds(slot0, key_lo, key_hi)) return;
-            write_slot(b + 1, read_slot(b + 1), score, draft, key_lo, key_hi, move, bound, threat, false);
+            if (held == key) return;
+            const std::uint64_t v1 = load_word(s[1].w[1]), v2 = load_word(s[1].w[2]);
+            const std::uint64_t v0 = load_word(s[1].w[0]) ^ v1 ^ v2;
+            write_slot(s + 1, v0, v1, v2, score, draft, key, move, bound, threat, false);
             return;
         }
     }
-    push_down(b, slot0, key_lo, key_hi);
-    write_slot(b, slot0, score, draft, key_lo, key_hi, move, bound, threat, false);
+    push_down(s, w0, w1, w2, held, key);
+    write_slot(s, held, w1, w2, score, draft, key, move, bound, threat, false);
 }
 
 void hash_store_root(int score, int draft, std::uint32_t key_lo, std::uint32_t key_hi,
                      std::uint32_t move, int bound, int threat) {
     if (score > HASH_SCORE_LIMIT || score < -HASH_SCORE_LIMIT) return;
     if (hash_entries < 2) return;
-    const std::uint32_t b = bucket_of(key_lo);
-    const HashEntry slot0 = read_slot(b);
-    push_down(b, slot0, key_lo, key_hi);
-    write_slot(b, slot0, score, draft, key_lo, key_hi, move, bound, threat, true);
+    HashSlot* s = &hash_table[bucket_of(key_lo)];
+    const std::uint64_t key = std::uint64_t(key_lo) | std::uint64_t(key_hi) << 32;
+    const std::uint64_t w1 = load_word(s->w[1]), w2 = load_word(s->w[2]);
+    const std::uint64_t w0 = load_word(s->w[0]), held = w0 ^ w1 ^ w2;
+    push_down(s, w0, w1, w2, held, key);
+    write_slot(s, held, w1, w2, score, draft, key, move, bound, threat, true);
 }
 
 int hash_effective_draft(const HashEntry* entry) {
