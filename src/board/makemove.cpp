@@ -1,5 +1,6 @@
 // Make and unmake: play one move on the global position keeping every
 // derived global in step incrementally, and take it back from the history.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -7,18 +8,22 @@
 #include "shell/output.h"
 
 // Piece bitboard of each code (index code + 6); kings write to a sink.
-// The table holds this thread's sets: it is filled by the thread's first move.
+// Each thread has its own sets; their distances from the sink are the same
+// in every thread, so one table of offsets serves all of them.
 static thread_local u64 king_sink;
-static thread_local u64* piece_board_of_thread[13];
-static u64* const* thread_piece_boards() {
-    u64** t = piece_board_of_thread;
-    if (!t[0]) {
-        u64* const sets[13] = {&king_sink,  &Blackqueens, &Blackrooks, &Blackbishops, &Blackknights,
-                               &Blackpawns, &king_sink,   &Whitepawns, &Whiteknights, &Whitebishops,
-                               &Whiterooks, &Whitequeens, &king_sink};
-        for (int i = 0; i < 13; ++i) t[i] = sets[i];
-    }
-    return t;
+static std::intptr_t piece_board_offset[13];
+[[maybe_unused]] static const bool piece_board_offsets_filled = [] {
+    u64* const sets[13] = {&king_sink,  &Blackqueens, &Blackrooks, &Blackbishops, &Blackknights,
+                           &Blackpawns, &king_sink,   &Whitepawns, &Whiteknights, &Whitebishops,
+                           &Whiterooks, &Whitequeens, &king_sink};
+    for (int i = 0; i < 13; ++i)
+        piece_board_offset[i] = std::intptr_t(reinterpret_cast<std::uintptr_t>(sets[i]) -
+                                              reinterpret_cast<std::uintptr_t>(&king_sink));
+    return true;
+}();
+// This thread's set of piece code + 6.
+static inline u64& piece_set(int index) {
+    return *reinterpret_cast<u64*>(reinterpret_cast<std::uintptr_t>(&king_sink) + piece_board_offset[index]);
 }
 // Prints the moves of the current search line as coordinate texts.
 static void print_line() {
@@ -55,10 +60,9 @@ static void save_record(u32 move, int captured) {
 
 // Takes a captured man off `to` with all its totals; steps the king phase.
 static void remove_victim(int to, int victim) {
-    u64* const* const piece_board = thread_piece_boards();
     piece_count--;
     type_count[victim + 6]--;
-    *piece_board[victim + 6] ^= set_mask[to];
+    piece_set(victim + 6) ^= set_mask[to];
     int colour = victim > 0 ? EVAL_LIGHT : EVAL_DARK;
     (victim > 0 ? Whitepieces : Blackpieces) ^= set_mask[to];
     int kind = victim < 0 ? -victim : victim;
@@ -181,7 +185,6 @@ static int make_castling(u32 move) {
 
 // Plays a move; 1 when made, 0 when refused with the position unchanged.
 int make_move(u32 move) {
-    u64* const* const piece_board = thread_piece_boards();
     int from = move_from(move), to = move_to(move);
     u32 flags = move_flags(move);
     if (hply >= MAX_GAME_PLIES - 1 || ply >= MAXPLY) return 0;
@@ -259,7 +262,7 @@ int make_move(u32 move) {
     board[from] = 0;
     Hashkey ^= zobrist[from][c + 6] ^ zobrist[from][6] ^ zobrist[to][victim + 6] ^ zobrist[to][c + 6];
     u64 move_bits = set_mask[from] | set_mask[to];
-    *piece_board[c + 6] ^= move_bits;
+    piece_set(c + 6) ^= move_bits;
     (c > 0 ? Whitepieces : Blackpieces) ^= move_bits;
     if (c == PAWN || c == -PAWN || c == KING || c == -KING) {
         PawnHashkey ^= zobrist[from][c + 6] ^ zobrist[from][6] ^ zobrist[to][c + 6] ^ zobrist[to][6];
@@ -274,7 +277,7 @@ int make_move(u32 move) {
             fatal_stop();
         }
         int p = kind * mover, pawn = PAWN * mover, colour = mover > 0 ? EVAL_LIGHT : EVAL_DARK;
-        *piece_board[pawn + 6] ^= set_mask[to];
+        piece_set(pawn + 6) ^= set_mask[to];
         PawnHashkey ^= zobrist[to][pawn + 6] ^ zobrist[to][6];
         Hashkey ^= zobrist[to][pawn + 6] ^ zobrist[to][p + 6];
         pawn_mat[colour] -= piece_value[PAWN];
@@ -282,14 +285,14 @@ int make_move(u32 move) {
         type_count[pawn + 6]--;
         piece_mat[colour] += piece_value[kind];
         type_count[p + 6]++;
-        *piece_board[p + 6] ^= set_mask[to];
+        piece_set(p + 6) ^= set_mask[to];
         board[to] = p;
     }
     // 12. En passant capture: the pawn behind `to`.
     if (flags & F_EP) {
         int sq = mover > 0 ? to + 8 : to - 8, pawn = -PAWN * mover;
         board[sq] = 0;
-        *piece_board[pawn + 6] ^= set_mask[sq];
+        piece_set(pawn + 6) ^= set_mask[sq];
         (mover > 0 ? Blackpieces : Whitepieces) ^= set_mask[sq];
         R90 &= clear_mask_r90[sq];
         R45 &= clear_mask_r45[sq];
@@ -344,7 +347,6 @@ void make_null_move() {
 
 // Takes back the last move of the game history.
 void unmake_move() {
-    u64* const* const piece_board = thread_piece_boards();
     // 1. Back to the mover.
     side = -side;
     xside = -xside;
@@ -423,8 +425,8 @@ void unmake_move() {
         }
         int pawn = PAWN * side;
         pawn_count++;
-        *piece_board[p + 6] ^= set_mask[to];
-        *piece_board[pawn + 6] ^= set_mask[to];
+        piece_set(p + 6) ^= set_mask[to];
+        piece_set(pawn + 6) ^= set_mask[to];
         type_count[p + 6]--;
         type_count[pawn + 6]++;
         p = pawn;
@@ -436,14 +438,14 @@ void unmake_move() {
     }
     board[from] = p;
     u64 move_bits = set_mask[from] | set_mask[to];
-    *piece_board[p + 6] ^= move_bits;
+    piece_set(p + 6) ^= move_bits;
     (p > 0 ? Whitepieces : Blackpieces) ^= move_bits;
     if (p == KING) white_king_sq = from;
     else if (p == -KING) black_king_sq = from;
     int captured = h.captured;
     board[to] = captured;
     if (captured) {
-        *piece_board[captured + 6] ^= set_mask[to];
+        piece_set(captured + 6) ^= set_mask[to];
         (captured > 0 ? Whitepieces : Blackpieces) ^= set_mask[to];
         type_count[captured + 6]++;
         piece_count++;
@@ -452,7 +454,7 @@ void unmake_move() {
     if (flags & F_EP) {
         int sq = side > 0 ? to + 8 : to - 8, pawn = -PAWN * side;
         board[sq] = pawn;
-        *piece_board[pawn + 6] ^= set_mask[sq];
+        piece_set(pawn + 6) ^= set_mask[sq];
         (side > 0 ? Blackpieces : Whitepieces) ^= set_mask[sq];
         type_count[pawn + 6]++;
         piece_count++;
