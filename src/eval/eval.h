@@ -64,14 +64,16 @@ inline thread_local int endgame_flag = 0;
 inline thread_local std::uint32_t eval_count = 0;
 
 // Working state of full_evaluation (attack maps, king pressure, mobility)
-inline thread_local u64 white_attacks = 0, black_attacks = 0;
-inline thread_local int white_king_attack = 0, black_king_attack = 0;
-inline thread_local int white_king_safety = 0, black_king_safety = 0;
-inline thread_local int white_mobility = 0, black_mobility = 0;
+// Indexed by colour ([0] White, [1] Black): one indexed access where a
+// choice between two thread-local names would cost two addresses.
+inline thread_local u64 attacks_by[2]{};
+inline thread_local int king_attack_by[2]{};
+inline thread_local int king_safety_by[2]{};
+inline thread_local int mobility_by[2]{};
 // Attack-map snapshots [colour]: after the knights (pawns and knights) and
 // after the rooks (pawns, knights, bishops, rooks).
 inline thread_local u64 attacks_after_knights[2]{}, attacks_after_rooks[2]{};
-inline thread_local u64 white_king_escapes = 0, black_king_escapes = 0;
+inline thread_local u64 king_escapes_by[2]{};
 
 // Sets left for the quiescence search (real squares, both colours)
 inline thread_local u64 pinned_pieces = 0, pinning_pieces = 0, discovered_check_candidates = 0;

@@ -127,11 +127,11 @@ inline int files_of(u64 b) {
 }
 
 // Per-colour accessors of the working state of full_evaluation.
-inline int& king_attack_of(int c) { return c ? black_king_attack : white_king_attack; }
-inline int& mobility_of(int c) { return c ? black_mobility : white_mobility; }
-inline u64& attacks_of(int c) { return c ? black_attacks : white_attacks; }
-inline int& king_safety_of(int c) { return c ? black_king_safety : white_king_safety; }
-inline u64& king_escapes_of(int c) { return c ? black_king_escapes : white_king_escapes; }
+inline int& king_attack_of(int c) { return king_attack_by[c]; }
+inline int& mobility_of(int c) { return mobility_by[c]; }
+inline u64& attacks_of(int c) { return attacks_by[c]; }
+inline int& king_safety_of(int c) { return king_safety_by[c]; }
+inline u64& king_escapes_of(int c) { return king_escapes_by[c]; }
 
 // Score of the pieces of both colours (White's view); fills the attack maps.
 int evaluate_pieces();

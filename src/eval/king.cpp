@@ -78,7 +78,7 @@ static int board_control() {
     const u64 SW3 = attacks_after_rooks[EVAL_LIGHT], SB3 = attacks_after_rooks[EVAL_DARK];
     const u64 WC1 = WPA | (SW1 & ~BPA), BC1 = BPA | (SB1 & ~WPA);
     const u64 WC2 = WC1 | (SW3 & ~BC1), BC2 = BC1 | (SB3 & ~WC1);
-    const u64 WC3 = WC2 | (white_attacks & ~BC2), BC3 = BC2 | (black_attacks & ~WC2);
+    const u64 WC3 = WC2 | (attacks_by[0] & ~BC2), BC3 = BC2 | (attacks_by[1] & ~WC2);
     int s = 2 * std::popcount(WC3 & RANKS_5_TO_8) / SPACE_DIV[king_phase[EVAL_LIGHT]] -
             2 * std::popcount(BC3 & RANKS_1_TO_4) / SPACE_DIV[king_phase[EVAL_DARK]];
     auto region = [](u64 set, u64 bishops) {
@@ -237,12 +237,12 @@ int pawnless_mate() {
 
 int full_evaluation(int base) {
     // Start: attack maps from the pawns, totals cleared
-    white_attacks = pawn_entry->white_pawn_attacks;
-    black_attacks = pawn_entry->black_pawn_attacks;
-    white_king_attack = black_king_attack = 0;
-    white_king_safety = black_king_safety = 0;
-    white_mobility = black_mobility = 0;
-    white_king_escapes = black_king_escapes = 0;
+    attacks_by[0] = pawn_entry->white_pawn_attacks;
+    attacks_by[1] = pawn_entry->black_pawn_attacks;
+    king_attack_by[0] = king_attack_by[1] = 0;
+    king_safety_by[0] = king_safety_by[1] = 0;
+    mobility_by[0] = mobility_by[1] = 0;
+    king_escapes_by[0] = king_escapes_by[1] = 0;
     attacks_after_knights[0] = attacks_after_knights[1] = 0;
     attacks_after_rooks[0] = attacks_after_rooks[1] = 0;
     if (pawn_count == 0) {
@@ -253,28 +253,28 @@ int full_evaluation(int base) {
     int s = white_pawn_terms() + base - black_pawn_terms();
     s += evaluate_pieces();
     // King stage
-    white_attacks |= king_attacks[white_king_sq];
-    black_attacks |= king_attacks[black_king_sq];
+    attacks_by[0] |= king_attacks[white_king_sq];
+    attacks_by[1] |= king_attacks[black_king_sq];
     const View &w = make_view(EVAL_LIGHT), &b = make_view(EVAL_DARK);
     if (king_phase[EVAL_LIGHT] != 3) king_danger(w);
     if (king_phase[EVAL_DARK] != 3) king_danger(b);
     // Escapes and stalemate
-    white_king_escapes = king_attacks[white_king_sq] & ~black_attacks & ~Whitepieces;
-    black_king_escapes = king_attacks[black_king_sq] & ~white_attacks & ~Blackpieces;
-    if (!white_king_escapes && !white_pawn_moves() && piece_mat[EVAL_LIGHT] == 0) return 0;
-    if (!black_king_escapes && !black_pawn_moves() && piece_mat[EVAL_DARK] == 0) return 0;
-    s += KING_MOB[king_phase[EVAL_LIGHT]][std::popcount(white_king_escapes)] -
-         KING_MOB[king_phase[EVAL_DARK]][std::popcount(black_king_escapes)];
+    king_escapes_by[0] = king_attacks[white_king_sq] & ~attacks_by[1] & ~Whitepieces;
+    king_escapes_by[1] = king_attacks[black_king_sq] & ~attacks_by[0] & ~Blackpieces;
+    if (!king_escapes_by[0] && !white_pawn_moves() && piece_mat[EVAL_LIGHT] == 0) return 0;
+    if (!king_escapes_by[1] && !black_pawn_moves() && piece_mat[EVAL_DARK] == 0) return 0;
+    s += KING_MOB[king_phase[EVAL_LIGHT]][std::popcount(king_escapes_by[0])] -
+         KING_MOB[king_phase[EVAL_DARK]][std::popcount(king_escapes_by[1])];
     // Passed pawns
     s += passed_pawns();
     // Undefended men
-    const u64 w_loose = Whitepieces & ~white_attacks, b_loose = Blackpieces & ~black_attacks;
-    s -= std::popcount(w_loose) + 5 * std::popcount(w_loose & black_attacks);
-    s += std::popcount(b_loose) + 5 * std::popcount(b_loose & white_attacks);
+    const u64 w_loose = Whitepieces & ~attacks_by[0], b_loose = Blackpieces & ~attacks_by[1];
+    s -= std::popcount(w_loose) + 5 * std::popcount(w_loose & attacks_by[1]);
+    s += std::popcount(b_loose) + 5 * std::popcount(b_loose & attacks_by[0]);
     // Board control in the middlegame
     if (endgame_flag == 0) s += board_control();
-    int r = white_mobility - black_mobility + s +
-            (white_king_safety - black_king_safety) * engine_settings.kingsafety / 100;
+    int r = mobility_by[0] - mobility_by[1] + s +
+            (king_safety_by[0] - king_safety_by[1]) * engine_settings.kingsafety / 100;
     if (endgame_flag == 0) return r;
     return endgame_scaling(r);
 }

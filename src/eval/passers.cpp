@@ -294,8 +294,8 @@ static int connected_stage(PasserCtx& x) {
 }
 
 int passed_pawns() {
-    white_king_escapes |= bit(white_king_sq);
-    black_king_escapes |= bit(black_king_sq);
+    king_escapes_by[0] |= bit(white_king_sq);
+    king_escapes_by[1] |= bit(black_king_sq);
     PasserCtx w = make_ctx(EVAL_LIGHT), b = make_ctx(EVAL_DARK);
     // Stage 1: runaway pawns when only kings and one colour's pawns are left
     if (piece_mat[EVAL_LIGHT] == 0 && piece_mat[EVAL_DARK] == 0 && (!Whitepawns || !Blackpawns)) {

@@ -162,18 +162,18 @@ TEST(EvalScaling, OppositeBishopsAndRookEndings) {
 TEST(EvalKing, OpenHFileAgainstG1) {
     set_fen("k6r/7q/8/8/8/8/5PP1/6K1 w - -");
     evaluate();
-    const int open = white_king_safety;
+    const int open = king_safety_by[0];
     EXPECT_LE(open, -450);
     set_fen("k6r/7q/8/8/8/8/5PPP/6K1 w - -");
     evaluate();
-    EXPECT_GT(white_king_safety, -450);
+    EXPECT_GT(king_safety_by[0], -450);
     // kingsafety 0 keeps king danger out of the score.
     engine_settings.kingsafety = 0;
     set_fen("k6r/7q/8/8/8/8/5PP1/6K1 w - -");
     const int without = full_evaluation(evaluate_base());
     engine_settings.kingsafety = 100;
     const int with = full_evaluation(evaluate_base());
-    EXPECT_EQ(without - with, -(white_king_safety - black_king_safety));
+    EXPECT_EQ(without - with, -(king_safety_by[0] - king_safety_by[1]));
 }
 
 TEST(EvalEntry, PatzerAndThreeCheck) {
