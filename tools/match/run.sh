@@ -10,6 +10,7 @@
 #                                                    modern against each peer (default all)
 #   tools/match/run.sh soak                          every game of the matches under OUT
 #                                                    and Morvik's faults in them
+#   tools/match/run.sh words PLAYER                  the runner's -engine words of a player
 #
 # Engines: modern, classic (this build over UCI), modern-hce (modern with the
 # hand-written evaluation instead of the network), modern-xb, classic-xb (the
@@ -18,7 +19,9 @@
 # stockfish<N> (Stockfish at UCI_Elo N, e.g. stockfish2200).
 # No engine uses its own book: every game starts from the opening set, each
 # opening twice with the colours swapped. Every engine gets one thread and
-# 64 MB of hash.
+# 64 MB of hash; a Morvik player's name ending in -t<N> (modern-t2,
+# classic-xb-t4, base-t2) searches with N threads (UCI option Threads,
+# xboard "cores N").
 #
 # Environment: BUILD (default build/release), OUT (build/match), TC (8+0.08),
 # GAMES (1000; SPRT 20000), CONCURRENCY (cores), OPENINGS (data/openings.epd; empty:
@@ -44,8 +47,24 @@ morvik_folder() {  # $1 = profile, $2 = folder
     "$ROOT/tools/match/morvik-folder.sh" "$2" "$1" "$BUILD/tb3"
 }
 
-# The -engine words of a player, one a line.
+# The -engine words of a player, one a line; -t<N> after a Morvik player's
+# name gives it N threads.
 engine_words() {
+    if [[ $1 =~ ^(modern|classic|modern-hce|modern-elo[0-9]+|modern-xb|classic-xb|base)-t([0-9]+)$ ]]; then
+        local player=${BASH_REMATCH[1]} threads=${BASH_REMATCH[2]} words
+        words=$(player_words "$player") || return 2
+        printf '%s\n' "$words" | sed "s/^name=.*/name=$1/"
+        case $player in
+            *-xb) printf '%s\n' "init=cores $threads" ;;
+            *) printf '%s\n' "option.Threads=$threads" ;;
+        esac
+        return
+    fi
+    player_words "$1"
+}
+
+# The -engine words of a player by its plain name.
+player_words() {
     case $1 in
         modern|classic)
             morvik_folder "$1" "$OUT/template-$1"
@@ -127,6 +146,9 @@ case $command in
         [ "${1:-}" = -- ] && shift
         [ ${#peers[@]} -gt 0 ] || peers=(phalanx gnuchess toga2 glaurung ethereal stockfish2200 stockfish2500)
         for p in "${peers[@]}"; do run_match modern "$p" "$@" || true; done ;;
+    words)
+        [ $# -eq 1 ] || usage
+        engine_words "$1" ;;
     soak)
         # Morvik's players are the ones named after its profiles.
         cat "$OUT"/*/result.txt 2>/dev/null | awk '
