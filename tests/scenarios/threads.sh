@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Searches with four threads through the real engine: go infinite and stop,
 # a ponder hit, a thread count changed between searches, several lines,
-# searchmoves, a Syzygy root, a limited strength and an analysis session each
-# end as with one thread (the sanitizer builds run these too).
+# searchmoves, a Syzygy root, a limited strength, the modern profile with the
+# network and an analysis session each end as with one thread (the sanitizer
+# builds run these too).
 source "$(dirname "$0")/session.bash" "$1" "$2"
 
 session_start "four threads: go infinite, stop; go ponder, ponderhit; then two threads, then one"
@@ -49,6 +50,18 @@ send "setoption name SyzygyPath value <empty>" "setoption name UCI_LimitStrength
 expect "bestmove " 30
 n=$(grep -c '^bestmove ' "$OUT_FILE")
 [ "$n" = 4 ] || fail "$n bestmove lines, expected 4"
+session_end
+
+write_setup "threads 4" "search modern" "nnue on"
+session_start "four threads, modern profile with the network: each thread its own accumulators"
+send uci "position startpos moves e2e4 c7c5 g1f3" "go depth 8"
+expect "option name Search Profile type combo default modern "
+expect "info depth 8 " 60
+expect "bestmove " 30
+send "position fen $MIDDLEGAME" "go infinite"
+expect "info depth 6 " 60
+send stop
+expect "bestmove " 10
 session_end
 
 write_setup "threads 4"
