@@ -111,14 +111,19 @@ TEST_F(SyzygyTest, DamagedFilesAreRefusedOrSurvived) {
 // tables beside it are still read (through links to the good files).
 TEST_F(SyzygyTest, AFileDamagedInsideIsRefusedAndTheOthersStayInUse) {
     TempDir dir("syzygy-body");
-    // The folders of links in the temporary folder, to see this test's come and go.
-    auto stand_ins = [] {
+    // The folders of links in the temporary folder whose links lead into
+    // this test's folder (other tests may make their own meanwhile).
+    auto stand_ins = [&dir] {
         std::set<std::string> found;
-        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
-            if (entry.path().filename().string().rfind("morvik-syzygy-", 0) == 0) found.insert(entry.path());
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), ec)) {
+            if (entry.path().filename().string().rfind("morvik-syzygy-", 0) != 0) continue;
+            for (const auto& link : std::filesystem::recursive_directory_iterator(entry.path(), ec))
+                if (link.is_symlink(ec) && std::filesystem::read_symlink(link.path(), ec).string().rfind(dir.path, 0) == 0)
+                    found.insert(entry.path());
+        }
         return found;
     };
-    const std::set<std::string> before = stand_ins();
     copy_table(dir.path, "KQvKR.rtbw", INTACT);
     copy_table(dir.path, "KQvKR.rtbz", BODY);
     copy_table(dir.path, "KRvKN.rtbw", BODY);
@@ -143,9 +148,9 @@ TEST_F(SyzygyTest, AFileDamagedInsideIsRefusedAndTheOthersStayInUse) {
     think_to_depth(6);
     EXPECT_GT(root_score, SYZYGY_WIN_SCORE - MAXPLY);
     // The links go with the next registration.
-    EXPECT_EQ(stand_ins().size(), before.size() + 1);
+    EXPECT_EQ(stand_ins().size(), 1u);
     EXPECT_EQ(syzygy_init("", ""), 0);
-    EXPECT_EQ(stand_ins(), before);
+    EXPECT_TRUE(stand_ins().empty());
 }
 
 namespace {
