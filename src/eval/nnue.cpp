@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "eval/eval.h"
@@ -82,9 +83,10 @@ int output(const NnueAccumulator& a) {
 
 }  // namespace
 
-int nnue_load_bytes(const unsigned char* data, long size, const char** why) {
-    static const char* reason = "";
-    *why = reason;
+namespace {
+
+// Reads a network file's bytes into net; 0 on success, else the reason in why.
+int decode_network(const unsigned char* data, long size, NnueNetwork& net, const char** why) {
     if (size < NNUE_HEADER_BYTES || std::memcmp(data, "MVKN", 4) != 0) {
         *why = "not a Morvik network file";
         return 1;
@@ -107,14 +109,32 @@ int nnue_load_bytes(const unsigned char* data, long size, const char** why) {
         return 1;
     }
     for (int f = 0; f < NNUE_INPUTS; ++f)
-        for (int i = 0; i < NNUE_HIDDEN; ++i, p += 2) nnue_network.feature_weight[f][i] = read_i16(p);
-    for (int i = 0; i < NNUE_HIDDEN; ++i, p += 2) nnue_network.feature_bias[i] = read_i16(p);
-    for (int i = 0; i < 2 * NNUE_HIDDEN; ++i, p += 2) nnue_network.output_weight[i] = read_i16(p);
-    nnue_network.output_bias = std::int32_t(read_u32(p));
-    nnue_network.present = 1;
+        for (int i = 0; i < NNUE_HIDDEN; ++i, p += 2) net.feature_weight[f][i] = read_i16(p);
+    for (int i = 0; i < NNUE_HIDDEN; ++i, p += 2) net.feature_bias[i] = read_i16(p);
+    for (int i = 0; i < 2 * NNUE_HIDDEN; ++i, p += 2) net.output_weight[i] = read_i16(p);
+    net.output_bias = std::int32_t(read_u32(p));
+    net.present = 1;
+    return 0;
+}
+
+}  // namespace
+
+int nnue_load_bytes(const unsigned char* data, long size, const char** why) {
+    *why = "";
+    if (decode_network(data, size, nnue_network, why) != 0) return 1;
     nnue_reset();
     eval_cache_clear();
     return 0;
+}
+
+void nnue_use_levels_network(bool on) {
+    if (on == bool(nnue_levels_in_force) || !nnue_levels_network.present) return;
+    // The two trade places, so the one in force for full strength (built in
+    // or from evalfile) comes back as it was.
+    std::swap(nnue_network, nnue_levels_network);
+    nnue_levels_in_force = on;
+    nnue_reset();
+    eval_cache_clear();
 }
 
 int nnue_load_file(const char* path, const char** why) {
@@ -140,6 +160,9 @@ void nnue_startup() {
     const char* why = "";
     if (size > 0 && nnue_load_bytes(data, size, &why) != 0)
         print_message(OUT_ALWAYS, 1, 0, "Built-in network refused: %s\n", why);
+    data = nnue_levels_data(size);
+    if (size > 0 && decode_network(data, size, nnue_levels_network, &why) != 0)
+        print_message(OUT_ALWAYS, 1, 0, "Built-in network of the strength levels refused: %s\n", why);
     if (engine_settings.evalfile[0]) {
         if (nnue_load_file(engine_settings.evalfile, &why) == 0)
             print_message(OUT_USER, 1, 0, "Network %s loaded\n", engine_settings.evalfile);

@@ -38,6 +38,15 @@ struct NnueNetwork {
 inline NnueNetwork nnue_network{};
 inline int nnue_active = 0;
 
+// The network the strength levels were calibrated with, built in apart from
+// the main one so that a new main network leaves every level where it was
+// measured. While a limited search runs it is in force (the two swapped).
+inline NnueNetwork nnue_levels_network{};
+inline int nnue_levels_in_force = 0;
+// Puts the levels' network in force (on) or the full-strength one back;
+// nothing without a levels' network.
+void nnue_use_levels_network(bool on);
+
 // One accumulator: both perspectives and the men it was computed for.
 struct NnueAccumulator {
     alignas(64) std::int16_t values[2][NNUE_HIDDEN];  // [0] White's perspective, [1] Black's
@@ -59,6 +68,7 @@ int nnue_load_file(const char* path, const char** why);
 // Built-in network (empty when the build has none) and start-up: the
 // built-in one, then the setup file's evalfile when it names one.
 const unsigned char* nnue_builtin_data(long& size);
+const unsigned char* nnue_levels_data(long& size);
 void nnue_startup();
 // Sets nnue_active for a profile (1 modern) from the settings; empties the
 // evaluation cache when that changes the evaluation.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "eval/nnue.h"
 #include "search/multipv.h"
 #include "search/search.h"
 #include "search/timeman.h"
@@ -67,12 +68,14 @@ bool strength_begin() {
     depth_limit = std::max(FIRST_ITERATION, std::min(depth_limit, run.plan.depth));
     strength_stop_nodes = run.plan.nodes;
     multipv_forget();
+    nnue_use_levels_network(true);
     return true;
 }
 
 void strength_end() {
     if (!run.active) return;
     run.active = false;
+    nnue_use_levels_network(false);
     strength_stop_nodes = LONG_MAX;
     multipv_lines = run.saved_lines;
     // A book move stays; candidates come only from a complete iteration.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "eval/nnue.h"
 #include "search/multipv.h"
 #include "search/strength.h"
 #include "search_fixture.h"
@@ -140,4 +141,29 @@ TEST_F(StrengthTest, FullStrengthSearchIsUnchanged) {
     engine_state = STATE_ANALYZE;
     EXPECT_FALSE(strength_begin());
     engine_state = STATE_IDLE;
+}
+
+// A limited move evaluates with the network the levels were calibrated
+// with; full strength, before and after, with the one in force.
+TEST_F(StrengthTest, LimitedMovesUseTheLevelsNetwork) {
+    nnue_startup();
+    ASSERT_TRUE(nnue_levels_network.present) << "the build has no levels network";
+    // Mark the full-strength network so that the two tell apart.
+    nnue_network.output_bias += 1000;
+    const int full_bias = nnue_network.output_bias, levels_bias = nnue_levels_network.output_bias;
+    set_position(POSITIONS[0]);
+    engine_state = STATE_THINK;
+    set_strength(0);
+    EXPECT_FALSE(strength_begin());
+    EXPECT_EQ(nnue_network.output_bias, full_bias);
+    set_strength(1900);
+    ASSERT_TRUE(strength_begin());
+    EXPECT_EQ(nnue_network.output_bias, levels_bias);
+    EXPECT_TRUE(nnue_levels_in_force);
+    strength_end();
+    EXPECT_EQ(nnue_network.output_bias, full_bias);
+    EXPECT_EQ(nnue_levels_network.output_bias, levels_bias);
+    EXPECT_FALSE(nnue_levels_in_force);
+    engine_state = STATE_IDLE;
+    nnue_startup();
 }
