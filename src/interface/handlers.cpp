@@ -149,9 +149,12 @@ void handle_time(int centiseconds) {
         moves_to_go = time_control[tc_period].moves;
     }
     // 2. Three seconds stay in reserve; a shorter clock keeps a tenth of
-    // itself back instead, so that its budget stays positive.
+    // itself back instead, so that its budget stays positive. Between the
+    // two the budget holds at what 3 s leave (2.7 s): a larger clock never
+    // leaves less to think with than a smaller one.
+    constexpr int RESERVE_MS = 3000, SHORT_BUDGET_MS = RESERVE_MS - RESERVE_MS / 10;
     const int clock = int(std::min(10LL * centiseconds, static_cast<long long>(CLOCK_MAX_MS)));
-    time_left = clock >= 3000 ? clock - 3000 : clock - clock / 10;
+    time_left = clock >= RESERVE_MS ? std::max(clock - RESERVE_MS, SHORT_BUDGET_MS) : clock - clock / 10;
     // 3. Five hundredths of the time per move, rounded.
     if (moves_to_go != 0) {
         const long long per_move = time_left / moves_to_go;

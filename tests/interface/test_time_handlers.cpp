@@ -66,11 +66,11 @@ TEST_F(TimeHandlers, TimeKeepsReserveAndCutsFiveHundredths) {
     struct {
         int moves, centiseconds, time_left;
     } cases[] = {
-        {20, 500, 1995},   // 2000 / 20 = 100: 5 off
-        {1, 500, 1900},    // 2000 for one move: 100 off
+        {20, 800, 4987},   // 5000 / 20 = 250: 12.5 rounds to 13
+        {1, 800, 4750},    // 5000 for one move: 250 off
         {30, 1000, 6988},  // 7000 / 30 = 233: 11.65 rounds to 12
         {40, 1010, 7091},  // 7100 / 40 = 177: 8.85 rounds to 9
-        {0, 500, 2000},    // sudden death: nothing off
+        {0, 800, 5000},    // sudden death: nothing off
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.moves);
@@ -185,14 +185,20 @@ TEST_F(TimeHandlers, GoCountsMovesLeftFromThePliesPlayed) {
 }  // namespace
 
 // Under 3 s a tenth of the clock stays in reserve, so the budget stays
-// positive; from 3 s on the reserve is 3 s. time_left + time_reserve is
+// positive; from 3 s on the reserve is 3 s, except that the budget never
+// falls below the 2.7 s that a clock of 3 s leaves (up to 5.7 s). The
+// budget never shrinks as the clock grows. time_left + time_reserve is
 // always the clock the interface reported.
 TEST_F(TimeHandlers, ShortClockKeepsATenthInReserve) {
     struct {
         int moves, centiseconds, time_left;
     } cases[] = {
-        {0, 301, 10},     // above the boundary: 3 s off
-        {0, 300, 0},      // at the boundary: 3 s off
+        {0, 1000, 7000},  // 3 s off
+        {0, 600, 3000},   // 3 s off
+        {0, 570, 2700},   // 3 s off, the budget of a 3 s clock
+        {0, 400, 2700},   // held at 2.7 s
+        {0, 301, 2700},   // held at 2.7 s
+        {0, 300, 2700},   // at the boundary: 300 ms off
         {0, 299, 2691},   // below: a tenth (299 ms) off
         {0, 200, 1800},   // 2 s
         {0, 100, 900},    // 1 s
@@ -208,7 +214,16 @@ TEST_F(TimeHandlers, ShortClockKeepsATenthInReserve) {
         EXPECT_EQ(time_reserve, 0);
         handle_time(c.centiseconds);
         EXPECT_EQ(time_left, c.time_left);
-        EXPECT_GT(time_left, c.centiseconds >= 300 || c.centiseconds == 0 ? -1 : 0);
+        EXPECT_GT(time_left, c.centiseconds == 0 ? -1 : 0);
         EXPECT_EQ(time_left + time_reserve, c.centiseconds * 10);
+    }
+    // A sudden-death clock from 0 to 12 s, a hundredth at a time.
+    const std::int32_t p = pack_period(0, 10, 0);
+    handle_level(p, p, p);
+    int previous = -1;
+    for (int cs = 0; cs <= 1200; ++cs) {
+        handle_time(cs);
+        ASSERT_GE(time_left, previous) << cs;
+        previous = time_left;
     }
 }
