@@ -165,14 +165,14 @@ int quiesce(int alpha, int beta, int qply) {
     // runs away must still hear "stop". Not before the first node, so that a
     // clock that has run out still gets its root moves ordered.
     if (table) prefetch_here();
-    if (const long n = td.nodes.load(std::memory_order_relaxed); n % 16384 == 0 && n != 0) {
-        if (helper_thread) {
-            if (helpers_stop.load(std::memory_order_relaxed)) throw SearchAbort{};
-        } else {
-            check_time();
-            while (command_pending.load(std::memory_order_relaxed) && search_command_pump)
-                if (search_command_pump()) abandon_search();
-        }
+    // A helper looks at the stop flag at every node: the main thread waits
+    // for it before it answers, with the clock running.
+    if (helper_thread) {
+        if (helpers_stop.load(std::memory_order_relaxed)) throw SearchAbort{};
+    } else if (const long n = td.nodes.load(std::memory_order_relaxed); n % 16384 == 0 && n != 0) {
+        check_time();
+        while (command_pending.load(std::memory_order_relaxed) && search_command_pump)
+            if (search_command_pump()) abandon_search();
     }
     // 2. No more first-line restrictions below this point
     td.first_line = 0;
