@@ -109,9 +109,9 @@ int search(int alpha, int beta, int depth) {
     td.refutation_move = NOMOVE;
     {
         const long n = count_node();
-        // Every 4096 nodes: a busy machine may give this thread a fraction
-        // of a processor, and the clock runs all the same.
-        if ((n % 4096 == 0 || n >= strength_stop_nodes) && !helper_thread) check_time();
+        // Often: a busy machine may give this thread a fraction of a
+        // processor, and the clock runs all the same.
+        if ((n % CLOCK_CHECK_NODES == 0 || n >= strength_stop_nodes) && !helper_thread) check_time();
     }
 
     // 2. Commands typed during the search (a helper only learns that the

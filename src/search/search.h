@@ -10,6 +10,8 @@
 // Score conventions: side to move's view; being mated at ply p scores -MATE + p
 // (the mate threshold of 30000 is declared with the table).
 constexpr int MATE = 32767;
+// The main search thread looks at the clock every this many of its nodes.
+constexpr long CLOCK_CHECK_NODES = 4096;
 
 // What one node of the search owns, one record per ply: the table move, the
 // move a singular test leaves out, the static score, the killers and the

@@ -38,7 +38,7 @@ TEST_F(SearchTest, ClockAbandonsTheSearchAndThinkUnwindsTheBoard) {
     engine_state = STATE_THINK;
     think();
     EXPECT_EQ(search_aborted, 1);
-    EXPECT_EQ(td.nodes.load() % 16384, 0);
+    EXPECT_EQ(td.nodes.load() % CLOCK_CHECK_NODES, 0);
     EXPECT_EQ(ply, 0);
     EXPECT_EQ(hply, game_plies);
     EXPECT_EQ(Hashkey, key);

@@ -242,7 +242,7 @@ TEST_F(TimeTest, ClockAtTheReserveStillSearches) {
     think();
     EXPECT_EQ(first_iteration_done, 1);
     EXPECT_EQ(search_out_of_time, 1);
-    EXPECT_GE(td.nodes.load(), 16384);  // stopped by the clock check after the first iteration
+    EXPECT_GE(td.nodes.load(), CLOCK_CHECK_NODES);  // stopped by the clock check after the first iteration
     EXPECT_EQ(first_iteration_stop_time, 0);
     ASSERT_NE(best_move, 0u);
     EXPECT_EQ(make_move(best_move), 1);
