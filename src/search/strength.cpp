@@ -26,6 +26,10 @@ constexpr int PICK_ELO_LIMIT = 1800;
 // Node budget at the pivot rating.
 constexpr int BUDGET_PIVOT = 1900;
 constexpr double BUDGET_AT_PIVOT = 27000.0;
+// Per 100 points: above the pivot Stockfish's scale climbs faster than a
+// tripled budget buys (2200 scored about -120 with it, the network on);
+// below, the pick takes its share of the weakening.
+constexpr double BUDGET_STEP_ABOVE = 3.7, BUDGET_STEP_BELOW = 1.45;
 
 // splitmix64: a small generator whose sequence a test can fix by its seed.
 std::uint64_t next_random() {
@@ -40,11 +44,10 @@ std::uint64_t next_random() {
 StrengthPlan strength_plan(int elo) {
     elo = std::clamp(elo, STRENGTH_ELO_MIN, STRENGTH_ELO_MAX);
     StrengthPlan p{};
-    // The budget grows by a factor per 100 points, more slowly below the
-    // pivot, where the pick takes its share of the weakening; the cap keeps
-    // the weakest levels from seeing deep in simple positions.
+    // The budget grows by a factor per 100 points; the cap keeps the weakest
+    // levels from seeing deep in simple positions.
     const double above = std::max(0, elo - BUDGET_PIVOT) / 100.0, below = std::max(0, BUDGET_PIVOT - elo) / 100.0;
-    p.nodes = long(BUDGET_AT_PIVOT * std::pow(3.0, above) / std::pow(1.45, below));
+    p.nodes = long(BUDGET_AT_PIVOT * std::pow(BUDGET_STEP_ABOVE, above) / std::pow(BUDGET_STEP_BELOW, below));
     p.depth = 4 + (elo - STRENGTH_ELO_MIN) / 100;
     if (elo < PICK_ELO_LIMIT) {
         p.lines = 3;

@@ -69,6 +69,30 @@ TEST_F(StrengthTest, LimitedSearchKeepsToItsBudgetAndPlaysLegalMoves) {
             }
 }
 
+// The plans of the points measured against Stockfish (docs/strength.md): a
+// change here invalidates that calibration. Between them the budget and the
+// cap never shrink with the rating, and the pick ends at 1800.
+TEST_F(StrengthTest, CalibratedPointsKeepTheirPlans) {
+    struct Case {
+        int elo;
+        long nodes;
+        int depth, lines;
+    };
+    const Case cases[] = {{1500, 6107, 7, 3}, {1900, 27000, 11, 1}, {2200, 1367631, 14, 1}};
+    for (const Case& c : cases) {
+        const StrengthPlan p = strength_plan(c.elo);
+        EXPECT_EQ(p.nodes, c.nodes) << c.elo;
+        EXPECT_EQ(p.depth, c.depth) << c.elo;
+        EXPECT_EQ(p.lines, c.lines) << c.elo;
+    }
+    for (int elo = STRENGTH_ELO_MIN; elo < STRENGTH_ELO_MAX; ++elo) {
+        const StrengthPlan a = strength_plan(elo), b = strength_plan(elo + 1);
+        EXPECT_LE(a.nodes, b.nodes) << elo;
+        EXPECT_LE(a.depth, b.depth) << elo;
+        EXPECT_EQ(a.lines, elo < 1800 ? 3 : 1) << elo;
+    }
+}
+
 // The same seed gives the same games; other seeds give other moves at the lowest level.
 TEST_F(StrengthTest, PickRepeatsForASeed) {
     std::set<std::string> seen;
