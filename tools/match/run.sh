@@ -13,7 +13,8 @@
 #   tools/match/run.sh words PLAYER                  the runner's -engine words of a player
 #
 # Engines: modern, classic (this build over UCI), modern-hce (modern with the
-# hand-written evaluation instead of the network), modern-xb, classic-xb (the
+# hand-written evaluation instead of the network), modern:FILE (modern with the
+# network FILE, named modern-<FILE's base name>), modern-xb, classic-xb (the
 # same over xboard), modern-elo<N> (modern at UCI_Elo N), base (the -B build),
 # and the Debian peers phalanx, gnuchess, toga2, glaurung, ethereal,
 # stockfish<N> (Stockfish at UCI_Elo N, e.g. stockfish2200).
@@ -74,6 +75,15 @@ player_words() {
             morvik_folder modern "$OUT/template-$1"
             sed -i 's/^nnue .*/nnue off/' "$OUT/template-$1/morvik.ini"
             printf '%s\n' "name=$1" "cmd=$BUILD/morvik" "dir=$OUT/template-$1" proto=uci option.OwnBook=false ;;
+        modern:*)
+            # The modern profile with another network (evalfile in its setup file).
+            local file name
+            file=$(realpath "${1#modern:}")
+            [ -f "$file" ] || { echo "$1: no such network file" >&2; exit 2; }
+            name=modern-$(basename "$file" .nnue)
+            morvik_folder modern "$OUT/template-$name"
+            sed -i "s|^end\$|evalfile $file\nend|" "$OUT/template-$name/morvik.ini"
+            printf '%s\n' "name=$name" "cmd=$BUILD/morvik" "dir=$OUT/template-$name" proto=uci option.OwnBook=false ;;
         modern-elo*)
             # The modern profile held to a rating by UCI_LimitStrength.
             morvik_folder modern "$OUT/template-modern"
@@ -98,6 +108,14 @@ player_words() {
     esac
 }
 
+# A player's name in folder names.
+player_name() {
+    case $1 in
+        modern:*) local f=${1#modern:}; f=${f##*/}; echo "modern-${f%.nnue}" ;;
+        *) echo "$1" ;;
+    esac
+}
+
 # Runs one match: $1, $2 players, the rest runner options.
 run_match() {
     local a=$1 b=$2 stamp args=()
@@ -109,9 +127,9 @@ run_match() {
         args+=(-engine)
         while IFS= read -r w; do args+=("$w"); done <<< "$words"
     done
-    local dir=$OUT/$stamp-$a-$b
+    local dir=$OUT/$stamp-$(player_name "$a")-$(player_name "$b")
     mkdir -p "$dir"
-    echo "match $a vs $b: $dir"
+    echo "match $(player_name "$a") vs $(player_name "$b"): $dir"
     nice -n 10 "$RUNNER" "${args[@]}" -tc "$TC" -games "${GAMES:-1000}" -concurrency "$CONCURRENCY" \
         ${OPENINGS:+-openings "$OPENINGS"} -order random -pgnout "$dir/games.pgn" -workdir "$dir/work" "$@" |
         tee "$dir/result.txt"
