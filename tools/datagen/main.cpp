@@ -1,6 +1,6 @@
 // morvik-datagen: self-play of the modern profile for training data.
 //
-//   morvik-datagen -o DIR [-threads N] [-games G] [-seed S] [-nodes 5000]
+//   morvik-datagen -o DIR [-threads N] [-games G | -total T] [-seed S] [-nodes 5000]
 //                  [-plies 8] [-hash KB] [-nnue on|off] [-evalfile F]
 //
 // The players are the modern profile with the hand-written evaluation
@@ -13,7 +13,8 @@
 // DIR/s<S>-w<k>.done; a later run with the same seed and worker count goes
 // on from there (a game cut off by a kill is played again, the file is cut
 // back to the last whole game). -games G stops each worker after G games of
-// its own (0: until SIGINT or SIGTERM, which end it after the running game).
+// its own (0: until SIGINT or SIGTERM, which end it after the running game);
+// -total T plays games 0 .. T-1 in all, the same games for any worker count.
 //
 //   morvik-datagen -match PAIRS -o DIR [-threads N] [-seed S] [-nodes N | -movetime MS] [-evalfile F]
 //
@@ -54,6 +55,7 @@ struct Options {
     std::string dir;
     int threads = 1;
     long games = 0;
+    long long total = 0;  // games of the run in all (0: -games decides)
     std::uint64_t seed = 1;
     int hash_kbytes = 8192;
     long match_pairs = 0;
@@ -112,7 +114,8 @@ int run_worker(const Options& o, int k) {
     const auto start = std::chrono::steady_clock::now();
     long played = 0;
     long long made = 0;
-    while (!stop_requested && (o.games == 0 || p.games < o.games)) {
+    while (!stop_requested && (o.games == 0 || p.games < o.games) &&
+           (o.total == 0 || (long long)p.games * o.threads + k < o.total)) {
         records.clear();
         play_game(o.seed, std::uint64_t(p.games) * o.threads + k, o.play, records);
         if (!records.empty() && std::fwrite(records.data(), sizeof(PackedPosition), records.size(), f) != records.size()) {
@@ -190,7 +193,8 @@ void print_match(const Options& o) {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: morvik-datagen -o DIR [-threads N] [-games G] [-seed S] [-nodes N] [-plies P] [-hash KB]\n"
+                 "usage: morvik-datagen -o DIR [-threads N] [-games G | -total T] [-seed S] [-nodes N] [-plies P]\n"
+                 "                      [-hash KB]\n"
                  "                      [-nnue on|off] [-evalfile F]\n"
                  "       morvik-datagen -match PAIRS -o DIR [-threads N] [-seed S] [-nodes N] [-evalfile F]\n");
     std::exit(2);
@@ -207,6 +211,7 @@ int main(int argc, char** argv) {
         if (a == "-o") o.dir = v;
         else if (a == "-threads") o.threads = std::atoi(v);
         else if (a == "-games") o.games = std::atol(v);
+        else if (a == "-total") o.total = std::atoll(v);
         else if (a == "-seed") o.seed = std::strtoull(v, nullptr, 10);
         else if (a == "-nodes") o.play.nodes = std::atol(v);
         else if (a == "-plies") o.play.random_plies = std::atoi(v);
