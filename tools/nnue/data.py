@@ -22,19 +22,35 @@ MAX_MEN = 32
 
 
 def read_records(paths):
-    """All whole records of the files (a cut-off record at a file's end is left out)."""
+    """All whole records of the files (a cut-off record at a file's end is left out).
+    A path may be (file, bytes): only the file's first bytes are read."""
     parts = []
     for path in paths:
-        n = os.path.getsize(path) // RECORD.itemsize
+        path, limit = path if isinstance(path, tuple) else (path, None)
+        size = os.path.getsize(path) if limit is None else min(limit, os.path.getsize(path))
+        n = size // RECORD.itemsize
         if n:
             parts.append(np.fromfile(path, dtype=RECORD, count=n))
     return np.concatenate(parts) if parts else np.zeros(0, dtype=RECORD)
 
 
 def data_files(folders):
+    """The .bin files of the folders. A folder holding .done files but no .bin
+    files is a snapshot of a run's progress (its games, bytes, positions per
+    worker): its parent's files are read up to the bytes noted there, so a run
+    that has gone on since gives the same data."""
     files = []
     for folder in folders:
-        files += sorted(glob.glob(os.path.join(folder, "*.bin")))
+        bins = sorted(glob.glob(os.path.join(folder, "*.bin")))
+        dones = sorted(glob.glob(os.path.join(folder, "*.done")))
+        if bins or not dones:
+            files += bins
+            continue
+        parent = os.path.dirname(os.path.normpath(folder))
+        for done in dones:
+            with open(done) as f:
+                limit = int(f.read().split()[1])
+            files.append((os.path.join(parent, os.path.basename(done)[:-5] + ".bin"), limit))
     return files
 
 

@@ -50,24 +50,42 @@ class Net(torch.nn.Module):
             self.out.weight.clamp_(-WEIGHT_LIMIT, WEIGHT_LIMIT)
 
 
-def prepare(records):
-    wv, bv = data.features(records)
-    btm = records["black_to_move"].astype(bool)
-    own = np.where(btm[:, None], bv, wv).astype(np.int64)
-    their = np.where(btm[:, None], wv, bv).astype(np.int64)
-    sign = np.where(btm, -1.0, 1.0)
-    score = records["score"].astype(np.float32) * sign
-    result = records["result"].astype(np.float32) * sign
-    return (torch.from_numpy(own), torch.from_numpy(their),
-            torch.from_numpy(score.astype(np.float32)), torch.from_numpy(result.astype(np.float32)))
+def prepare(records, chunk=1 << 20):
+    """Feature rows (int16, side to move's men first), scores and results from the side
+    to move's view. Made in chunks: the intermediate arrays of a whole run would not
+    fit in memory."""
+    n = len(records)
+    own = torch.empty((n, data.MAX_MEN), dtype=torch.int16)
+    their = torch.empty((n, data.MAX_MEN), dtype=torch.int16)
+    for i in range(0, n, chunk):
+        part = records[i: i + chunk]
+        wv, bv = data.features(part)
+        btm = part["black_to_move"].astype(bool)[:, None]
+        own[i: i + len(part)] = torch.from_numpy(np.where(btm, bv, wv))
+        their[i: i + len(part)] = torch.from_numpy(np.where(btm, wv, bv))
+    sign = np.where(records["black_to_move"].astype(bool), -1.0, 1.0)
+    score = (records["score"].astype(np.float32) * sign).astype(np.float32)
+    result = (records["result"].astype(np.float32) * sign).astype(np.float32)
+    return own, their, torch.from_numpy(score), torch.from_numpy(result)
 
 
-def mirrored(batch):
-    """The same positions with files a and h exchanged: the network's inputs hold no
-    castling rights, so the mirror image scores the same."""
-    own, their, score, result = batch
-    flip = lambda f: torch.where(f == data.PAD, f, f ^ 7)
-    return flip(own), flip(their), score, result
+def flip_files(f):
+    """Files a and h exchanged: the network's inputs hold no castling rights, so the
+    mirror image scores the same."""
+    return torch.where(f == data.PAD, f, f ^ 7)
+
+
+def batch_of(train, idx, mirror):
+    """Rows idx of the training set; with mirror images, indices n..2n-1 are the
+    mirror images of 0..n-1 (the same order as the two sets one after the other)."""
+    own, their, score, result = train
+    n = len(own)
+    rows = idx % n if mirror else idx
+    o, t = own[rows].long(), their[rows].long()
+    if mirror:
+        m = (idx >= n)[:, None]
+        o, t = torch.where(m, flip_files(o), o), torch.where(m, flip_files(t), t)
+    return o, t, score[rows], result[rows]
 
 
 def target(score, result, blend):
@@ -132,10 +150,11 @@ def main():
         records = records[: args.limit]
     n_val = max(1, min(len(records) // 50, 200000))
     val, train = prepare(records[:n_val]), prepare(records[n_val:])
-    if not args.no_mirror:
-        train = tuple(torch.cat([a, b]) for a, b in zip(train, mirrored(train)))
-    n = len(train[0])
-    print(f"{len(records)} positions ({n} training with mirror images, {n_val} validation), "
+    n_records = len(records)
+    del records
+    mirror = not args.no_mirror
+    n = len(train[0]) * (2 if mirror else 1)
+    print(f"{n_records} positions ({n} training with mirror images, {n_val} validation), "
           f"read in {time.time() - start:.0f} s",
           flush=True)
 
@@ -150,7 +169,7 @@ def main():
         net.train()
         for i in range(0, n, args.batch):
             idx = perm[i: i + args.batch]
-            own, their, score, result = (t[idx] for t in train)
+            own, their, score, result = batch_of(train, idx, mirror)
             loss = torch.mean((torch.sigmoid(net(own, their)) - target(score, result, args.blend)) ** 2)
             opt.zero_grad()
             loss.backward()
@@ -161,11 +180,11 @@ def main():
         sched.step()
         net.eval()
         with torch.no_grad():
-            v = torch.mean((torch.sigmoid(net(val[0], val[1])) - target(val[2], val[3], args.blend)) ** 2).item()
+            v = torch.mean((torch.sigmoid(net(val[0].long(), val[1].long())) - target(val[2], val[3], args.blend)) ** 2).item()
         history.append((epoch, total / batches, v))
         print(f"epoch {epoch:3d}  training loss {total / batches:.6f}  validation loss {v:.6f}  "
               f"({time.time() - t0:.0f} s)", flush=True)
-    export(net, args.out)
+        export(net, args.out)  # after every epoch: a long run stopped early leaves its last network
     plot(history, args.out + ".png")
     print(f"wrote {args.out} and {args.out}.png; {time.time() - start:.0f} s in all", flush=True)
 
