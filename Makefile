@@ -8,7 +8,7 @@ APT_PACKAGES := cmake g++ make libgtest-dev libgaviotatb-dev gaviotatb pgn-extra
 .PHONY: pgo test-pgo speed-report
 .PHONY: install uninstall uci-match strength strength-deps chessjs
 .PHONY: match match-deps sprt gauntlet openings ladder
-.PHONY: net net-deps net-data net-train net-match
+.PHONY: net net-deps net-data net-train net-match net2 net2-data net2-train
 
 # Instruction set of the optimised builds: x86-64-v2 (hardware popcount) runs
 # on every x86-64 processor of the last fifteen years; ARCH=native builds for
@@ -202,6 +202,33 @@ net-train: net-deps
 	  --epochs $(NET_EPOCHS) --threads $(NET_THREADS) --seed 1 $(NET_TRAIN_ARGS)
 
 net: net-deps net-data net-train
+
+# Generation 2: the data of net-data, a third run of the hand-written profile
+# (seed 3, NET3_WORKERS of NET3_GAMES games) and self-play of the modern
+# profile with network 1 (seed 21, NET_G2_GAMES games in all, one worker a
+# core; the same games for any worker count). Network 1 comes from the commit
+# that shipped it, so the target still plays it once data/morvik.nnue is
+# another network. The workers run at nice 19: they only soak idle cores.
+NET1_COMMIT ?= 151b759
+NET3_WORKERS ?= 4
+NET3_GAMES ?= 1167
+NET_G2_GAMES ?= 51600
+NET_G2_WORKERS ?= $(shell nproc)
+NET_G2_EPOCHS ?= 7
+NET_G2_TRAIN_ARGS ?= --lr 0.004
+NET_G2_OUT ?= data/morvik.nnue
+
+net2-data: net-data
+	$(DATAGEN) -o $(NET_DATA)/gen1s3 -seed 3 -threads $(NET3_WORKERS) -games $(NET3_GAMES)
+	git show $(NET1_COMMIT):data/morvik.nnue > $(NET_DATA)/network-1.nnue
+	nice -n 19 ./build/release/tools/datagen/morvik-datagen -nnue on -evalfile $(NET_DATA)/network-1.nnue \
+	  -nodes $(NET_NODES) -o $(NET_DATA)/gen2 -seed 21 -threads $(NET_G2_WORKERS) -total $(NET_G2_GAMES)
+
+net2-train: net-deps
+	nice -n 10 /usr/bin/python3 tools/nnue/train.py --data $(NET_DATA)/gen1 $(NET_DATA)/gen1s2 $(NET_DATA)/gen1s3 \
+	  $(NET_DATA)/gen2 --out $(NET_G2_OUT) --epochs $(NET_G2_EPOCHS) --threads $(NET_THREADS) --seed 1 $(NET_G2_TRAIN_ARGS)
+
+net2: net-deps net2-data net2-train
 
 # Network against hand-written evaluation, modern profile, fixed nodes a move.
 MATCH_PAIRS ?= 200
