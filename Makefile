@@ -212,7 +212,7 @@ net: net-deps net-data net-train
 NET1_COMMIT ?= 151b759
 NET3_WORKERS ?= 4
 NET3_GAMES ?= 1167
-NET_G2_GAMES ?= 51600
+NET_G2_GAMES ?= 90000
 NET_G2_WORKERS ?= $(shell nproc)
 NET_G2_EPOCHS ?= 7
 NET_G2_TRAIN_ARGS ?= --lr 0.004

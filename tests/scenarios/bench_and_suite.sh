@@ -37,7 +37,7 @@ run_then_quit $'post\nbench 0\n' "ETC cut ratio: "
 # with the hand-written evaluation, and with the built-in network (its total
 # changes with every new network).
 BENCH0_MODERN_NODES=123917
-BENCH0_NETWORK_NODES=96120
+BENCH0_NETWORK_NODES=119436
 
 CASE="bench 0 with the modern profile: its own node total, shown at start-up"
 CASES=$((CASES + 1))
