@@ -3,49 +3,38 @@
 // one has none.
 #include "eval/nnue.h"
 
-#ifdef MORVIK_NETWORK_FILE
-asm(".section .rodata\n"
-    ".balign 64\n"
-    ".globl morvik_network_begin\n"
-    "morvik_network_begin:\n"
-    ".incbin \"" MORVIK_NETWORK_FILE "\"\n"
-    ".globl morvik_network_end\n"
-    "morvik_network_end:\n"
-    ".previous\n");
-extern "C" const unsigned char morvik_network_begin[];
-extern "C" const unsigned char morvik_network_end[];
+// The bytes of FILE between the symbols NAME_begin and NAME_end.
+#define MORVIK_EMBED(name, file)                 \
+    asm(".section .rodata\n"                     \
+        ".balign 64\n"                           \
+        ".globl " #name "_begin\n" #name "_begin:\n" \
+        ".incbin \"" file "\"\n"                 \
+        ".globl " #name "_end\n" #name "_end:\n" \
+        ".previous\n");                          \
+    extern "C" const unsigned char name##_begin[]; \
+    extern "C" const unsigned char name##_end[]
 
-const unsigned char* nnue_builtin_data(long& size) {
-    size = long(morvik_network_end - morvik_network_begin);
-    return morvik_network_begin;
+namespace {
+
+const unsigned char* span(const unsigned char* begin, const unsigned char* end, long& size) {
+    size = long(end - begin);
+    return size > 0 ? begin : nullptr;
 }
+
+}  // namespace
+
+#ifdef MORVIK_NETWORK_FILE
+MORVIK_EMBED(morvik_network, MORVIK_NETWORK_FILE);
+const unsigned char* nnue_builtin_data(long& size) { return span(morvik_network_begin, morvik_network_end, size); }
 #else
-const unsigned char* nnue_builtin_data(long& size) {
-    size = 0;
-    return nullptr;
-}
+const unsigned char* nnue_builtin_data(long& size) { return span(nullptr, nullptr, size); }
 #endif
 
-// The strength levels' network (MORVIK_LEVELS_NETWORK_FILE), the same way.
 #ifdef MORVIK_LEVELS_NETWORK_FILE
-asm(".section .rodata\n"
-    ".balign 64\n"
-    ".globl morvik_levels_network_begin\n"
-    "morvik_levels_network_begin:\n"
-    ".incbin \"" MORVIK_LEVELS_NETWORK_FILE "\"\n"
-    ".globl morvik_levels_network_end\n"
-    "morvik_levels_network_end:\n"
-    ".previous\n");
-extern "C" const unsigned char morvik_levels_network_begin[];
-extern "C" const unsigned char morvik_levels_network_end[];
-
+MORVIK_EMBED(morvik_levels_network, MORVIK_LEVELS_NETWORK_FILE);
 const unsigned char* nnue_levels_data(long& size) {
-    size = long(morvik_levels_network_end - morvik_levels_network_begin);
-    return morvik_levels_network_begin;
+    return span(morvik_levels_network_begin, morvik_levels_network_end, size);
 }
 #else
-const unsigned char* nnue_levels_data(long& size) {
-    size = 0;
-    return nullptr;
-}
+const unsigned char* nnue_levels_data(long& size) { return span(nullptr, nullptr, size); }
 #endif
