@@ -81,10 +81,6 @@ int output(const NnueAccumulator& a) {
     return int(std::clamp<long long>(cp, -20000, 20000));
 }
 
-}  // namespace
-
-namespace {
-
 // Reads a network file's bytes into net; 0 on success, else the reason in why.
 int decode_network(const unsigned char* data, long size, NnueNetwork& net, const char** why) {
     if (size < NNUE_HEADER_BYTES || std::memcmp(data, "MVKN", 4) != 0) {
@@ -131,7 +127,12 @@ void nnue_use_levels_network(bool on) {
     if (on == bool(nnue_levels_in_force) || !nnue_levels_network.present) return;
     // The two trade places, so the one in force for full strength (built in
     // or from evalfile) comes back as it was.
-    std::swap(nnue_network, nnue_levels_network);
+    // Member by member: arrays swap in place, with no copy of a whole network on the stack.
+    std::swap(nnue_network.feature_weight, nnue_levels_network.feature_weight);
+    std::swap(nnue_network.feature_bias, nnue_levels_network.feature_bias);
+    std::swap(nnue_network.output_weight, nnue_levels_network.output_weight);
+    std::swap(nnue_network.output_bias, nnue_levels_network.output_bias);
+    std::swap(nnue_network.present, nnue_levels_network.present);
     nnue_levels_in_force = on;
     nnue_reset();
     eval_cache_clear();
